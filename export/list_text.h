@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gamefiles/equipment.h"
+#include "model/purchase_table.h"
+
+#include <string>
+#include <string_view>
+
+namespace rivure {
+
+inline constexpr std::string_view CommentLine = "ASCII DRAV file written by RIVUre Version 0.2";
+
+// Text written in text mode: every "\n" becomes CR LF, also one inside a unit
+// name; no other byte changes. The same bytes on every platform.
+class TextOutput {
+public:
+    void write(std::string_view text);
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// The ASCII DRAV file: the comment line, one block per country with a heading
+// line per class and a line per unit, then "END".
+void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCatalogue& catalogue);
+
+std::string listTextBytes(const PurchaseList& list, const EquipmentCatalogue& catalogue);
+
+// Writes the file whole or not at all; see writeFileWhole.
+bool writeListFile(const std::string& path, const PurchaseList& list,
+                   const EquipmentCatalogue& catalogue, std::string& error);
+
+} // namespace rivure

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/byte_stream.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rivure {
+
+inline constexpr std::int64_t EquipmentImageSize = 25000;
+inline constexpr int RecordSize = 50;
+inline constexpr int RecordsStart = 2;
+inline constexpr int ClassCodeOffset = 20;
+// Record 499 is the last whose name and class code lie inside the image.
+inline constexpr int LastRecord = 499;
+inline constexpr int AvailUnitEntries = 400;
+
+// The game's equipment file held byte for byte: 2 bytes not read, then
+// 50-byte records, record n naming unit number n.
+class EquipmentCatalogue {
+public:
+    using Image = std::array<unsigned char, EquipmentImageSize>;
+    Image EquipmentImage{};
+
+    // The bytes of record n's name up to its NUL, never past the image; empty
+    // for a number below 1 or a record that starts past the image's end.
+    std::string_view UnitName(std::int32_t unit) const;
+
+    // The catalogue's units of a class: records from 1 up to the first whose
+    // first byte is 0, and at most up to record 499, whose class-code byte is
+    // the class's code. Fills AvailUnit with the first 400 and returns their
+    // number.
+    int unitsOfClass(int classIndex, std::array<std::int32_t, AvailUnitEntries>& AvailUnit) const;
+};
+
+// The text of a row of the available list: name, " (", number, ")".
+std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t unit);
+
+enum class EquipmentLoad {
+    Loaded,
+    CannotOpen, // errno tells why
+    TooLarge,   // more than 25000 bytes; nothing was copied
+};
+
+struct EquipmentLoadResult {
+    EquipmentLoad outcome;
+    std::int64_t length = 0; // the file's length, when it could be told
+};
+
+// Copies the stream into the image from index 0. A stream whose length cannot
+// be told loads as empty. On TooLarge the catalogue is left as it was.
+EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
+EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
+
+} // namespace rivure

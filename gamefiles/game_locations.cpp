@@ -1,0 +1,66 @@
+#include "gamefiles/game_locations.h"
+
+#include "gamefiles/list_region.h"
+#include "platform/byte_stream.h"
+
+namespace rivure {
+
+namespace {
+
+std::string joinGamePaths(std::string_view prefix, char separator, std::string_view directory,
+                          std::string_view file) {
+    std::string path(prefix);
+    path += directory;
+    path += separator;
+    path += file;
+    return path;
+}
+
+GamePaths pathsWithPrefix(std::string_view prefix, char separator) {
+    return {joinGamePaths(prefix, separator, "Exe", "Panzer.exe"),
+            joinGamePaths(prefix, separator, "Dat", "Panzequp.eqp")};
+}
+
+} // namespace
+
+GamePaths DeriveGamePaths(std::string_view ownPath, char separator) {
+    const std::size_t a = ownPath.rfind(separator);
+    const std::string_view directory =
+        a == std::string_view::npos ? std::string_view{} : ownPath.substr(0, a);
+    const std::size_t b = directory.rfind(separator);
+    const std::string_view prefix =
+        b == std::string_view::npos ? std::string_view{} : directory.substr(0, b + 1);
+    return pathsWithPrefix(prefix, separator);
+}
+
+GamePaths GamePathsIn(std::string_view gameDir, char separator) {
+    std::string prefix(gameDir);
+    if (!prefix.empty() && prefix.back() != separator)
+        prefix += separator;
+    return pathsWithPrefix(prefix, separator);
+}
+
+ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                          PurchaseList& list) {
+    RawList raw{};
+    {
+        const std::unique_ptr<FileStream> file = FileStream::open(gameExePath);
+        if (!file)
+            return ListLoad::CannotOpen;
+        const std::int32_t offset = FindListOffset(*file);
+        if (offset == 0)
+            return ListLoad::MarkerNotFound;
+        if (!ReadListValues(*file, offset, raw))
+            return ListLoad::Truncated;
+    }
+    RawPurchaseList = raw;
+    return UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
+}
+
+bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
+                      PurchaseList& list) {
+    paths = DeriveGamePaths(ownPath);
+    return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list) == ListLoad::Loaded;
+}
+
+} // namespace rivure

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/purchase_table.h"
+
+#include <string>
+#include <string_view>
+
+namespace rivure {
+
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
+struct GamePaths {
+    std::string GameExePath;
+    std::string EquipmentPath;
+};
+
+// The game's two files for a program installed in a directory directly inside
+// the game directory. Only separator divides components; with no parent
+// directory in ownPath the paths are relative to the current directory.
+GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparator);
+
+// The game's two files below the game directory gameDir.
+GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
+
+enum class ListLoad {
+    Loaded,
+    CannotOpen,     // the game executable cannot be opened; errno tells why
+    MarkerNotFound, // no marker in the scan window
+    Truncated,      // the file ends inside the list
+    DoesNotFit,     // the raw list does not fit the purchase table
+};
+
+// Opens gameExePath, reads its raw list into RawPurchaseList and unpacks it
+// into list. On any outcome but Loaded, list is left as it was.
+ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                          PurchaseList& list);
+
+// The start-up load: derives paths from ownPath, then reads the list. True when
+// the list was read and unpacked; paths are set in either case.
+bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
+                      PurchaseList& list);
+
+} // namespace rivure

@@ -1,0 +1,89 @@
+#include "platform/byte_stream.h"
+
+#include "platform/file_lookup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace rivure {
+
+namespace {
+// Large enough that the whole scan window of a game executable comes in two
+// reads from the operating system.
+constexpr std::size_t FileBufferSize = 64 * 1024;
+} // namespace
+
+void ByteStream::seek(std::int64_t offset) {
+    const std::int64_t bufferEnd = bufferStart_ + (end_ - buffer_.data());
+    if (offset >= bufferStart_ && offset <= bufferEnd) {
+        next_ = buffer_.data() + (offset - bufferStart_);
+        return;
+    }
+    bufferStart_ = std::max<std::int64_t>(offset, 0);
+    next_ = end_ = buffer_.data();
+}
+
+bool ByteStream::refill() {
+    const std::int64_t position = tell();
+    const std::size_t count = readAt(position, buffer_);
+    bufferStart_ = position;
+    next_ = buffer_.data();
+    end_ = next_ + count;
+    return count > 0;
+}
+
+MemoryStream::MemoryStream(std::span<const unsigned char> bytes)
+    : ByteStream(4096), bytes_(bytes) {}
+
+std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size())
+        return 0;
+    const std::size_t count = std::min(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(into.data(), bytes_.data() + offset, count);
+    return count;
+}
+
+std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
+    const std::optional<std::string> actual = resolvePath(path);
+    if (!actual) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(actual->c_str(), "rb");
+    if (file == nullptr)
+        return nullptr;
+    // Our own buffer does the buffering; stdio would only copy twice.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return std::unique_ptr<FileStream>(new FileStream(file));
+}
+
+FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
+
+FileStream::~FileStream() { std::fclose(file_); }
+
+std::optional<std::int64_t> FileStream::length() {
+    if (std::fseek(file_, 0, SEEK_END) != 0)
+        return std::nullopt;
+    const long size = std::ftell(file_);
+    filePosition_ = size;
+    if (size < 0)
+        return std::nullopt;
+    return size;
+}
+
+std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
+    if (offset != filePosition_) {
+        if (offset > std::numeric_limits<long>::max() || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+            filePosition_ = -1;
+            return 0;
+        }
+        filePosition_ = offset;
+    }
+    const std::size_t count = std::fread(into.data(), 1, into.size(), file_);
+    filePosition_ += static_cast<std::int64_t>(count);
+    return count;
+}
+
+} // namespace rivure

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rivure {
+
+// A positioned, buffered source of bytes. The readers of the game files take
+// bytes from it one at a time; the source behind it is asked for large blocks.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+
+    // The next byte (0..255), or -1 at the end of the stream or on a read error.
+    int get() {
+        if (next_ == end_ && !refill())
+            return -1;
+        return *next_++;
+    }
+
+    // Sets the position from the start. A position past the end is allowed;
+    // the reads that follow meet the end of the stream.
+    void seek(std::int64_t offset);
+    std::int64_t tell() const { return bufferStart_ + (next_ - buffer_.data()); }
+
+    // Length of the whole stream in bytes, or nothing when it cannot be told.
+    virtual std::optional<std::int64_t> length() = 0;
+
+protected:
+    explicit ByteStream(std::size_t bufferSize)
+        : buffer_(bufferSize), next_(buffer_.data()), end_(buffer_.data()) {}
+
+    // Reads up to into.size() bytes from offset; returns how many were read,
+    // 0 at the end or on an error.
+    virtual std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) = 0;
+
+private:
+    bool refill();
+
+    std::vector<unsigned char> buffer_;
+    std::int64_t bufferStart_ = 0;
+    const unsigned char* next_;
+    const unsigned char* end_;
+};
+
+class MemoryStream final : public ByteStream {
+public:
+    explicit MemoryStream(std::span<const unsigned char> bytes);
+
+    std::optional<std::int64_t> length() override {
+        return static_cast<std::int64_t>(bytes_.size());
+    }
+
+protected:
+    std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
+
+private:
+    std::span<const unsigned char> bytes_;
+};
+
+// A file opened for reading, without translation of any byte.
+class FileStream final : public ByteStream {
+public:
+    // Opens path, matching its components' letter case as the platform does
+    // (see resolvePath). Nothing, with errno set, when it cannot be opened.
+    static std::unique_ptr<FileStream> open(const std::string& path);
+    ~FileStream() override;
+
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    std::optional<std::int64_t> length() override;
+
+protected:
+    std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
+
+private:
+    explicit FileStream(std::FILE* file);
+
+    std::FILE* file_;
+    std::int64_t filePosition_ = 0;
+};
+
+} // namespace rivure

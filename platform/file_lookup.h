@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace rivure {
+
+// The path under which the file system holds path. A DOS game copied to a
+// case-sensitive file system has its names in any letter case, so each
+// component is looked up as written first, then as the one directory entry
+// that matches it ignoring ASCII case. Nothing when a component has no match
+// or more than one. On Windows, whose file systems ignore case, the path is
+// returned as it is.
+std::optional<std::string> resolvePath(const std::string& path);
+
+} // namespace rivure

@@ -1,0 +1,97 @@
+#include "platform/whole_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace rivure {
+
+namespace {
+
+std::string reason(int errorNumber) { return std::strerror(errorNumber); }
+
+std::string temporaryNameBeside(const std::string& path, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    return path + ".tmp" + std::to_string(process) + "-" +
+           std::to_string(static_cast<unsigned long long>(ticks) % 1000000) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(attempt);
+}
+
+bool flushToDisk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0 || errno == EINVAL; // EINVAL: the file cannot be synced (a pipe, /dev/full)
+#endif
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+} // namespace
+
+bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+    std::string temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+        temporary = temporaryNameBeside(path, attempt);
+        file = std::fopen(temporary.c_str(), "wbx");
+        if (file == nullptr && errno != EEXIST) {
+            error = "cannot write " + path + ": " + reason(errno);
+            return false;
+        }
+    }
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + reason(EEXIST);
+        return false;
+    }
+
+#ifndef _WIN32
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0)
+        fchmod(fileno(file), existing.st_mode & 07777);
+#endif
+
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = written && std::fflush(file) == 0 && flushToDisk(file);
+    int failure = written ? 0 : errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written && !replaceFile(temporary, path)) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path + ": " + reason(failure != 0 ? failure : EIO);
+        return false;
+    }
+    return true;
+}
+
+} // namespace rivure

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rivure {
+
+// Writes bytes as the file path, whole or not at all: into a temporary file
+// beside it, checking every write, the flush and the close, then renamed over
+// path. On failure the temporary file is removed, an existing file of that
+// name keeps its bytes, and error says what went wrong in words for the user
+// ("cannot write /x/out.txt: No space left on device").
+bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error);
+
+} // namespace rivure

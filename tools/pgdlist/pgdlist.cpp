@@ -1,0 +1,110 @@
+// pgdlist: writes the ASCII DRAV file of an installation's current purchase
+// list, the same bytes the editor writes.
+
+#include "export/list_text.h"
+#include "gamefiles/equipment.h"
+#include "gamefiles/game_locations.h"
+#include "gamefiles/load_messages.h"
+#include "platform/own_path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Usage = "usage: pgdlist [--game DIR] [-o FILE]\n";
+
+constexpr const char* Help =
+    "usage: pgdlist [--game DIR] [-o FILE]\n"
+    "\n"
+    "Writes the purchase list (DRAV) of a Panzer General installation as an\n"
+    "ASCII DRAV file, byte for byte as the RIVUre editor writes it.\n"
+    "\n"
+    "The game is found as the editor finds it: pgdlist is installed in a\n"
+    "directory directly inside the game directory, and reads the game's\n"
+    "Exe/Panzer.exe and Dat/Panzequp.eqp (in any letter case).\n"
+    "\n"
+    "  --game DIR  read the game in DIR instead\n"
+    "  -o FILE     write the file to FILE (whole or not at all) instead of\n"
+    "              standard output\n"
+    "  --help      show this text\n"
+    "\n"
+    "Exit status: 0 written; 1 a game file is missing or unusable (the game\n"
+    "executable, its purchase list, or the equipment file); 2 bad usage;\n"
+    "3 the output could not be written.\n";
+
+struct Options {
+    std::optional<std::string> game;
+    std::optional<std::string> output;
+};
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "pgdlist: %s\n", message.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Help, stdout);
+            return 0;
+        }
+        std::optional<std::string>* target = arg == "--game" ? &options.game
+                                             : arg == "-o"   ? &options.output
+                                                             : nullptr;
+        if (target == nullptr || i + 1 == argc || target->has_value()) {
+            if (target == nullptr)
+                std::fprintf(stderr, "pgdlist: unknown argument %s\n", argv[i]);
+            else
+                std::fprintf(stderr, "pgdlist: %s needs one value\n", argv[i]);
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+        *target = argv[++i];
+    }
+
+    rivure::GamePaths paths;
+    if (options.game) {
+        paths = rivure::GamePathsIn(*options.game);
+    } else {
+        const std::string own = rivure::ownProgramPath();
+        if (own.empty())
+            return fail(1, "cannot tell where pgdlist is installed; name the game with --game DIR");
+        paths = rivure::DeriveGamePaths(own);
+    }
+
+    rivure::RawList raw{};
+    auto list = std::make_unique<rivure::PurchaseList>();
+    errno = 0;
+    const rivure::ListLoad listLoad = rivure::ReadPurchaseList(paths.GameExePath, raw, *list);
+    if (listLoad != rivure::ListLoad::Loaded)
+        return fail(1, rivure::listLoadMessage(listLoad, paths.GameExePath, errno));
+
+    auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
+    errno = 0;
+    const rivure::EquipmentLoadResult equipment =
+        rivure::LoadEquipmentFile(paths.EquipmentPath, *catalogue);
+    if (equipment.outcome != rivure::EquipmentLoad::Loaded)
+        return fail(1, rivure::equipmentLoadMessage(equipment, paths.EquipmentPath, errno));
+
+    if (options.output) {
+        std::string error;
+        if (!rivure::writeListFile(*options.output, *list, *catalogue, error))
+            return fail(3, error);
+        return 0;
+    }
+    const std::string bytes = rivure::listTextBytes(*list, *catalogue);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        return fail(3, std::string("cannot write standard output: ") + std::strerror(errno));
+    return 0;
+}
