@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 namespace rivure {
 
@@ -13,6 +12,24 @@ namespace {
 // Large enough that the whole scan window of a game executable comes in two
 // reads from the operating system.
 constexpr std::size_t FileBufferSize = 64 * 1024;
+
+// Positions of 64 bits also where long has 32 (Windows).
+int seekFile(std::FILE* file, std::int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin);
+#else
+    return fseeko(file, static_cast<off_t>(offset), origin);
+#endif
+}
+
+std::int64_t tellFile(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
 } // namespace
 
 void ByteStream::seek(std::int64_t offset) {
@@ -64,9 +81,9 @@ FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file
 FileStream::~FileStream() { std::fclose(file_); }
 
 std::optional<std::int64_t> FileStream::length() {
-    if (std::fseek(file_, 0, SEEK_END) != 0)
+    if (seekFile(file_, 0, SEEK_END) != 0)
         return std::nullopt;
-    const long size = std::ftell(file_);
+    const std::int64_t size = tellFile(file_);
     filePosition_ = size;
     if (size < 0)
         return std::nullopt;
@@ -75,7 +92,7 @@ std::optional<std::int64_t> FileStream::length() {
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset != filePosition_) {
-        if (offset > std::numeric_limits<long>::max() || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+        if (seekFile(file_, offset, SEEK_SET) != 0) {
             filePosition_ = -1;
             return 0;
         }

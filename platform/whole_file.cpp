@@ -7,7 +7,9 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -34,6 +36,28 @@ std::string temporaryNameBeside(const std::string& path, int attempt) {
            std::to_string(counter++) + "-" + std::to_string(attempt);
 }
 
+// A new file opened for binary writing, or nothing with errno set (EEXIST
+// when the name is taken).
+std::FILE* createNewFile(const std::string& path) {
+#ifdef _WIN32
+    // msvcrt's fopen ignores "x"; only _open creates exclusively.
+    const int descriptor =
+        _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int failure = errno;
+        _close(descriptor);
+        _unlink(path.c_str());
+        errno = failure;
+    }
+    return file;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 bool flushToDisk(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
@@ -44,7 +68,27 @@ bool flushToDisk(std::FILE* file) {
 
 bool replaceFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    // The reason in errno, as the other steps report theirs.
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    default:
+        errno = EIO;
+    }
+    return false;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -57,7 +101,7 @@ bool writeFileWhole(const std::string& path, std::string_view bytes, std::string
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
         temporary = temporaryNameBeside(path, attempt);
-        file = std::fopen(temporary.c_str(), "wbx");
+        file = createNewFile(temporary);
         if (file == nullptr && errno != EEXIST) {
             error = "cannot write " + path + ": " + reason(errno);
             return false;
