@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace rivure {
@@ -49,6 +50,11 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
     const std::optional<std::string> actual = resolvePath(path);
     if (!actual) {
         errno = ENOENT;
+        return nullptr;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(*actual, ignored)) {
+        errno = EISDIR; // fopen would open a directory on some systems, and reads then fail
         return nullptr;
     }
     std::FILE* file = std::fopen(actual->c_str(), "rb");

@@ -112,6 +112,7 @@ TEST(LoadEquipmentFile, ReportsAFileThatCannotBeOpened) {
     EXPECT_EQ(LoadEquipmentFile((dir / "missing.eqp").string(), catalogue).outcome,
               EquipmentLoad::CannotOpen);
     EXPECT_EQ(LoadEquipmentFile("", catalogue).outcome, EquipmentLoad::CannotOpen);
+    EXPECT_EQ(LoadEquipmentFile(dir.path().string(), catalogue).outcome, EquipmentLoad::CannotOpen);
 }
 
 } // namespace
