@@ -27,8 +27,14 @@ std::vector<std::int32_t> classUnits(const EquipmentCatalogue& catalogue, int cl
 
 TEST(EquipmentCatalogue, ListsEachClassByItsCodeInUnitOrder) {
     const EquipmentCatalogue catalogue = catalogueOf(demo::equipmentBytes({
-        {"Rifles", 0}, {"Light Tank", 1}, {"Truck", 15}, {"Barge", 11}, {"Boat", 14},
-        {"Odd", 16}, {"Guards", 0}, {"Ship", 255},
+        {"Rifles", 0},
+        {"Light Tank", 1},
+        {"Truck", 15},
+        {"Barge", 11},
+        {"Boat", 14},
+        {"Odd", 16},
+        {"Guards", 0},
+        {"Ship", 255},
     }));
     EXPECT_EQ(classUnits(catalogue, 0), (std::vector<std::int32_t>{1, 7}));
     EXPECT_EQ(classUnits(catalogue, 1), (std::vector<std::int32_t>{2}));
@@ -76,7 +82,8 @@ TEST(EquipmentCatalogue, NamesWithoutNulRunOnButNeverPastTheImage) {
 }
 
 TEST(EquipmentCatalogue, KeepsAnsiBytesAsTheyAre) {
-    const EquipmentCatalogue catalogue = catalogueOf(demo::equipmentBytes({{"J\xE4ger \x80\x9F", 0}}));
+    const EquipmentCatalogue catalogue =
+        catalogueOf(demo::equipmentBytes({{"J\xE4ger \x80\x9F", 0}}));
     EXPECT_EQ(catalogue.UnitName(1), "J\xE4ger \x80\x9F");
 }
 
@@ -86,8 +93,9 @@ TEST(LoadEquipmentFile, AcceptsUpTo25000Bytes) {
         std::size_t size;
         EquipmentLoad outcome;
     };
-    for (const Case c : {Case{0, EquipmentLoad::Loaded}, Case{25000, EquipmentLoad::Loaded},
-                         Case{25001, EquipmentLoad::TooLarge}, Case{60000, EquipmentLoad::TooLarge}}) {
+    for (const Case c :
+         {Case{0, EquipmentLoad::Loaded}, Case{25000, EquipmentLoad::Loaded},
+          Case{25001, EquipmentLoad::TooLarge}, Case{60000, EquipmentLoad::TooLarge}}) {
         std::string bytes(c.size, '\0');
         if (c.size > 52)
             std::memcpy(bytes.data() + 52, "Rifles", 6);

@@ -60,7 +60,7 @@ TEST(GamePathsIn, NamesTheFilesBelowTheGameDirectory) {
 }
 
 class Installation : public ::testing::Test {
-protected:
+  protected:
     std::string program() const { return (dir / "RIVURE" / "rivure").string(); }
     void install(const std::string& executable, const std::string& exeDir = "Exe",
                  const std::string& exeName = "Panzer.exe") {
@@ -98,7 +98,8 @@ TEST_F(Installation, FindsAnInstallationInAnyLetterCase) {
     for (const auto& [exeDir, exeName] : std::vector<std::pair<std::string, std::string>>{
              {"EXE", "PANZER.EXE"}, {"exe", "panzer.exe"}, {"Exe", "PANZER.exe"}}) {
         test::TempDir here;
-        demo::writeInstallation(here.path(), demo::executableBytes(game.raw()), "", exeDir, exeName);
+        demo::writeInstallation(here.path(), demo::executableBytes(game.raw()), "", exeDir,
+                                exeName);
         PurchaseList list;
         EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
                   ListLoad::Loaded)

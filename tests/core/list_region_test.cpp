@@ -28,12 +28,14 @@ struct ScanCase {
     std::int32_t offset;
 };
 
-std::string nonZeroRun(std::size_t length) { return std::string(length, 'x'); }
+std::string nonZeroRun(std::size_t length) {
+    return std::string(length, 'x');
+}
 
 std::vector<ScanCase> scanCases() {
     std::vector<ScanCase> cases;
-    auto add = [&](const char* what, std::size_t size, std::vector<std::pair<std::size_t, std::string>> strings,
-                   std::int32_t offset) {
+    auto add = [&](const char* what, std::size_t size,
+                   std::vector<std::pair<std::size_t, std::string>> strings, std::int32_t offset) {
         Bytes file(size, 0);
         for (auto& [at, text] : strings)
             put(file, at, text);
@@ -96,7 +98,8 @@ TEST(ReadZString, ReadsLongRunsInPiecesOfLimitPlusOne) {
     EXPECT_TRUE(ReadZString(buffer, 127, stream));
 }
 
-Bytes gameWithList(std::size_t marker, const std::vector<std::uint8_t>& listBytes, std::size_t size) {
+Bytes gameWithList(std::size_t marker, const std::vector<std::uint8_t>& listBytes,
+                   std::size_t size) {
     Bytes file(size, 0);
     put(file, marker, std::string("December\0", 9));
     for (std::size_t i = 0; i < listBytes.size() && marker + 36 + i < size; ++i)

@@ -11,8 +11,8 @@
 namespace rivure {
 namespace {
 
-std::unique_ptr<EquipmentCatalogue> catalogueNaming(
-    const std::vector<std::pair<std::int32_t, std::string>>& names) {
+std::unique_ptr<EquipmentCatalogue>
+catalogueNaming(const std::vector<std::pair<std::int32_t, std::string>>& names) {
     auto catalogue = std::make_unique<EquipmentCatalogue>();
     for (const auto& [unit, name] : names)
         std::memcpy(catalogue->EquipmentImage.data() + 2 + 50 * unit, name.data(), name.size());
@@ -37,7 +37,8 @@ std::string headings(const std::string& country, const std::vector<std::string>&
 }
 
 TEST(WriteListText, WritesTheWorkedExampleByteForByte) {
-    const auto catalogue = catalogueNaming({{7, "Rifle Team"}, {45, "Ski Team"}, {230, "Scout Car"}, {301, "Truck"}});
+    const auto catalogue =
+        catalogueNaming({{7, "Rifle Team"}, {45, "Ski Team"}, {230, "Scout Car"}, {301, "Truck"}});
     PurchaseList list;
     setList(list, 0, 0, {7, 45});
     setList(list, 0, 2, {230});
@@ -46,47 +47,45 @@ TEST(WriteListText, WritesTheWorkedExampleByteForByte) {
 
     const std::string text = listTextBytes(list, *catalogue);
 
-    const std::string begins =
-        "ASCII DRAV file written by RIVUre Version 0.2\r\n"
-        "Norway\r\n"
-        "  Infantry \r\n"
-        "     007 Rifle Team\r\n"
-        "     045 Ski Team\r\n"
-        "  Tank \r\n"
-        "  Recon \r\n"
-        "     230 Scout Car\r\n"
-        "  Anti-Tank \r\n"
-        "  Artillery \r\n"
-        "  Anti-Aircraft \r\n"
-        "  Air Defense \r\n"
-        "  Fortification \r\n"
-        "  Fighter \r\n"
-        "  Tactical Bomber \r\n"
-        "  Level Bomber \r\n"
-        "  Transport \r\n"
-        "\r\n"
-        "United Kingdom\r\n"
-        "  Infantry \r\n"
-        "     007 Rifle Team\r\n"
-        "  Tank \r\n";
-    const std::string ends =
-        "  Transport \r\n"
-        "\r\n"
-        "Greece\r\n"
-        "  Infantry \r\n"
-        "  Tank \r\n"
-        "  Recon \r\n"
-        "  Anti-Tank \r\n"
-        "  Artillery \r\n"
-        "  Anti-Aircraft \r\n"
-        "  Air Defense \r\n"
-        "  Fortification \r\n"
-        "  Fighter \r\n"
-        "  Tactical Bomber \r\n"
-        "  Level Bomber \r\n"
-        "  Transport \r\n"
-        "     301 Truck\r\n"
-        "END\r\n";
+    const std::string begins = "ASCII DRAV file written by RIVUre Version 0.2\r\n"
+                               "Norway\r\n"
+                               "  Infantry \r\n"
+                               "     007 Rifle Team\r\n"
+                               "     045 Ski Team\r\n"
+                               "  Tank \r\n"
+                               "  Recon \r\n"
+                               "     230 Scout Car\r\n"
+                               "  Anti-Tank \r\n"
+                               "  Artillery \r\n"
+                               "  Anti-Aircraft \r\n"
+                               "  Air Defense \r\n"
+                               "  Fortification \r\n"
+                               "  Fighter \r\n"
+                               "  Tactical Bomber \r\n"
+                               "  Level Bomber \r\n"
+                               "  Transport \r\n"
+                               "\r\n"
+                               "United Kingdom\r\n"
+                               "  Infantry \r\n"
+                               "     007 Rifle Team\r\n"
+                               "  Tank \r\n";
+    const std::string ends = "  Transport \r\n"
+                             "\r\n"
+                             "Greece\r\n"
+                             "  Infantry \r\n"
+                             "  Tank \r\n"
+                             "  Recon \r\n"
+                             "  Anti-Tank \r\n"
+                             "  Artillery \r\n"
+                             "  Anti-Aircraft \r\n"
+                             "  Air Defense \r\n"
+                             "  Fortification \r\n"
+                             "  Fighter \r\n"
+                             "  Tactical Bomber \r\n"
+                             "  Level Bomber \r\n"
+                             "  Transport \r\n"
+                             "     301 Truck\r\n"
+                             "END\r\n";
     ASSERT_GE(text.size(), begins.size() + ends.size());
     EXPECT_EQ(text.substr(0, begins.size()), begins);
     EXPECT_EQ(text.substr(text.size() - ends.size()), ends);
@@ -105,7 +104,8 @@ TEST(WriteListText, LinesAreTheBytesGiven) {
     setList(list, 0, 0, {7});
     const std::string text = listTextBytes(list, *catalogue);
     const std::string tank("\x20\x20\x54\x61\x6E\x6B\x20\x0D\x0A", 9);
-    const std::string unit = std::string("\x20\x20\x20\x20\x20\x30\x30\x37\x20", 9) + "Rifle Team\r\n";
+    const std::string unit =
+        std::string("\x20\x20\x20\x20\x20\x30\x30\x37\x20", 9) + "Rifle Team\r\n";
     EXPECT_NE(text.find("\r\n" + tank), std::string::npos);
     EXPECT_NE(text.find("\r\n" + unit), std::string::npos);
 }
@@ -121,7 +121,8 @@ TEST(WriteListText, AnEmptyTableGives197Lines) {
 }
 
 TEST(WriteListText, FormatsNumbersAndNamesAsTheyCome) {
-    const auto catalogue = catalogueNaming({{5, "Five"}, {45, ""}, {230, "Two\nLines"}, {401, "J\xE4ger"}});
+    const auto catalogue =
+        catalogueNaming({{5, "Five"}, {45, ""}, {230, "Two\nLines"}, {401, "J\xE4ger"}});
     PurchaseList list;
     setList(list, 3, 4, {5, 45, 230, 1234, 32767, 401});
     const std::string text = listTextBytes(list, *catalogue);
@@ -144,7 +145,8 @@ TEST(WriteListText, FollowsTheReadingRuleOfEachList) {
     for (int e = 0; e < ListEntries; ++e)
         list.PurchaseTable[0][1][e] = 3; // 48 units, no end value
     const std::string text = listTextBytes(list, *catalogue);
-    EXPECT_NE(text.find("  Infantry \r\n     001 A\r\n     002 B\r\n  Tank \r\n"), std::string::npos);
+    EXPECT_NE(text.find("  Infantry \r\n     001 A\r\n     002 B\r\n  Tank \r\n"),
+              std::string::npos);
     std::string fullTank = "  Tank \r\n";
     for (int e = 0; e < ListEntries; ++e)
         fullTank += "     003 C\r\n";

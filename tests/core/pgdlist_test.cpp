@@ -22,21 +22,23 @@ struct Outcome {
     std::string err;
 };
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 // Runs program with arguments (already quoted) from directory, capturing both streams.
 Outcome run(const fs::path& directory, const std::string& program, const std::string& arguments) {
     test::TempDir capture;
-    const std::string command = "cd " + quoted(directory.string()) + " && " + quoted(program) + " " +
-                                arguments + " >" + quoted((capture / "out").string()) + " 2>" +
-                                quoted((capture / "err").string());
+    const std::string command = "cd " + quoted(directory.string()) + " && " + quoted(program) +
+                                " " + arguments + " >" + quoted((capture / "out").string()) +
+                                " 2>" + quoted((capture / "err").string());
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return {status, demo::readBytes(capture / "out"), demo::readBytes(capture / "err")};
 }
 
 class Pgdlist : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         demo::writeInstallation(game.path(), demo::executableBytes(demoGame.raw()),
                                 demo::equipmentBytes(demoGame.equipment));
@@ -70,7 +72,7 @@ TEST_F(Pgdlist, ListsTheGameItIsInstalledIn) {
 TEST_F(Pgdlist, ListsTheGameNamedWithGameIntoAFile) {
     const std::string output = (elsewhere / "drav.txt").string();
     const Outcome result = run(elsewhere.path(), PGDLIST_PATH,
-                           "--game " + quoted(game.path().string()) + " -o " + quoted(output));
+                               "--game " + quoted(game.path().string()) + " -o " + quoted(output));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(demo::readBytes(output), expectedListing());
@@ -81,7 +83,8 @@ TEST_F(Pgdlist, FindsAnUpperCaseInstallation) {
     demo::writeInstallation(upper.path(), demo::executableBytes(demoGame.raw()),
                             demo::equipmentBytes(demoGame.equipment), "EXE", "PANZER.EXE", "DAT",
                             "PANZEQUP.EQP");
-    const Outcome result = run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(upper.path().string()));
+    const Outcome result =
+        run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(upper.path().string()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expectedListing());
 }
@@ -98,8 +101,10 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
     };
     const std::vector<Case> cases{
         {"executable missing", [&] { fs::remove(exe); }, exe, "cannot open"},
-        {"no marker", [&] { demo::writeBytes(exe, std::string(900000, 'a')); }, exe, "no purchase list found"},
-        {"list cut short", [&] { demo::writeBytes(exe, good.substr(0, 760500)); }, exe, "ends inside the purchase list"},
+        {"no marker", [&] { demo::writeBytes(exe, std::string(900000, 'a')); }, exe,
+         "no purchase list found"},
+        {"list cut short", [&] { demo::writeBytes(exe, good.substr(0, 760500)); }, exe,
+         "ends inside the purchase list"},
         {"list does not fit",
          [&] {
              RawList raw = demoGame.raw();
@@ -116,17 +121,20 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
         demo::writeBytes(exe, good);
         demo::writeBytes(eqp, demo::equipmentBytes(demoGame.equipment));
         c.damage();
-        const Outcome result = run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(game.path().string()));
+        const Outcome result =
+            run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(game.path().string()));
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_EQ(result.out, "") << c.what;
-        EXPECT_NE(result.err.find(c.file.string()), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.file.string()), std::string::npos)
+            << c.what << ": " << result.err;
         EXPECT_NE(result.err.find(c.says), std::string::npos) << c.what << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.what;
     }
 }
 
 TEST_F(Pgdlist, RefusesBadArgumentsWithUsage) {
-    for (const std::string arguments : {"--frobnicate", "-o", "--game", "extra", "--game a --game b"}) {
+    for (const std::string arguments :
+         {"--frobnicate", "-o", "--game", "extra", "--game a --game b"}) {
         const Outcome result = run(elsewhere.path(), PGDLIST_PATH, arguments);
         EXPECT_EQ(result.status, 2) << arguments;
         EXPECT_NE(result.err.find("usage: pgdlist"), std::string::npos) << arguments;

@@ -12,7 +12,8 @@ std::vector<std::int32_t> units(const PurchaseList& list, int country, int class
     return {span.begin(), span.end()};
 }
 
-std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex, int count) {
+std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex,
+                                  int count) {
     const ClassList& e = list.PurchaseTable[country][classIndex];
     return {e.begin(), e.begin() + count};
 }
