@@ -21,7 +21,9 @@ namespace rivure {
 
 namespace {
 
-std::string reason(int errorNumber) { return std::strerror(errorNumber); }
+std::string reason(int errorNumber) {
+    return std::strerror(errorNumber);
+}
 
 std::string temporaryNameBeside(const std::string& path, int attempt) {
     static std::atomic<unsigned> counter{0};
@@ -62,7 +64,8 @@ bool flushToDisk(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
 #else
-    return fsync(fileno(file)) == 0 || errno == EINVAL; // EINVAL: the file cannot be synced (a pipe, /dev/full)
+    return fsync(fileno(file)) == 0 ||
+           errno == EINVAL; // EINVAL: the file cannot be synced (a pipe, /dev/full)
 #endif
 }
 

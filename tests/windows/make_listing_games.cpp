@@ -22,22 +22,19 @@ Lists emptyLists() {
     return Lists(rivure::CountryCount, std::vector<std::vector<std::int32_t>>(rivure::ClassCount));
 }
 
-void write(const std::filesystem::path& game, const std::vector<Record>& equipment, const Lists& lists,
-           const rivure::demo::ExecutableLayout& layout = {}) {
-    rivure::demo::writeInstallation(game, rivure::demo::executableBytes(rivure::demo::packRawList(lists), layout),
-                                    rivure::demo::equipmentBytes(equipment));
+void write(const std::filesystem::path& game, const std::vector<Record>& equipment,
+           const Lists& lists, const rivure::demo::ExecutableLayout& layout = {}) {
+    rivure::demo::writeInstallation(
+        game, rivure::demo::executableBytes(rivure::demo::packRawList(lists), layout),
+        rivure::demo::equipmentBytes(equipment));
 }
 
 void oddNames(const std::filesystem::path& game) {
     std::vector<Record> equipment = {
-        {"Plain 1 Rifles", 0},
-        {"Line\nFeed", 0},
-        {"Carriage\rReturn", 1},
-        {"Both\r\nEnds", 1},
-        {"Ctrl-Z \x1A here", 2},
-        {"High \x80\x9F\xA0\xFF", 3},
-        {"Tab\there %d %s", 4},
-        {"Exactly19Characters", 5},
+        {"Plain 1 Rifles", 0},       {"Line\nFeed", 0},
+        {"Carriage\rReturn", 1},     {"Both\r\nEnds", 1},
+        {"Ctrl-Z \x1A here", 2},     {"High \x80\x9F\xA0\xFF", 3},
+        {"Tab\there %d %s", 4},      {"Exactly19Characters", 5},
         {"TwentyCharactersLong", 6}, // no NUL: the class code byte follows
         {"Back\\slash/slash", 7},
     };
@@ -54,7 +51,8 @@ void oddNames(const std::filesystem::path& game) {
 void fullLists(const std::filesystem::path& game) {
     std::vector<Record> equipment;
     for (int i = 0; i < 498; ++i)
-        equipment.push_back({"R" + std::to_string(i + 1) + " of the catalogue", static_cast<std::uint8_t>(i % 18)});
+        equipment.push_back(
+            {"R" + std::to_string(i + 1) + " of the catalogue", static_cast<std::uint8_t>(i % 18)});
     Lists lists = emptyLists();
     int unit = 1;
     for (int k = 0; k < 9; ++k) // 9 lists of 48 and one of 19: all 451 slots
@@ -62,18 +60,20 @@ void fullLists(const std::filesystem::path& game) {
             lists[k][k].push_back(unit++ % 498 + 1);
     for (int e = 0; e < 19; ++e)
         lists[13][0].push_back(e + 1);
-    write(game, equipment, lists, {.markerOffset = 790000, .size = 791300, .seed = 7, .decoys = true});
+    write(game, equipment, lists,
+          {.markerOffset = 790000, .size = 791300, .seed = 7, .decoys = true});
 }
 
 void noUnits(const std::filesystem::path& game) {
-    write(game, {{"Lonely 1 Rifles", 0}}, emptyLists(), {.markerOffset = 700000, .size = 701300, .seed = 3});
+    write(game, {{"Lonely 1 Rifles", 0}}, emptyLists(),
+          {.markerOffset = 700000, .size = 701300, .seed = 3});
 }
 
 void upperCaseNames(const std::filesystem::path& game) {
     const DemoGame demo = rivure::demo::makeDemoGame();
     rivure::demo::writeInstallation(game, rivure::demo::executableBytes(demo.raw(), {.seed = 11}),
-                                    rivure::demo::equipmentBytes(demo.equipment), "EXE", "PANZER.EXE",
-                                    "DAT", "PANZEQUP.EQP");
+                                    rivure::demo::equipmentBytes(demo.equipment), "EXE",
+                                    "PANZER.EXE", "DAT", "PANZEQUP.EQP");
 }
 
 } // namespace

@@ -13,11 +13,15 @@
 
 namespace {
 
-bool singleByteCodePage(unsigned char) { return false; }
+bool singleByteCodePage(unsigned char) {
+    return false;
+}
 
 // Code page 932 (Shift JIS): its lead bytes are 0x81-0x9F and 0xE0-0xFC, and a
 // trail byte may be 0x5C, the backslash.
-bool shiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool shiftJisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 struct DerivationCase {
     const char* ownPath;
@@ -25,7 +29,9 @@ struct DerivationCase {
     const char* equipmentPath;
 };
 
-void PrintTo(const DerivationCase& c, std::ostream* out) { *out << c.ownPath; }
+void PrintTo(const DerivationCase& c, std::ostream* out) {
+    *out << c.ownPath;
+}
 
 class WindowsPathDerivation : public testing::TestWithParam<DerivationCase> {};
 
@@ -39,7 +45,8 @@ TEST_P(WindowsPathDerivation, FindsTheGameAboveTheProgramsDirectoryByBackslashes
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowsPathDerivation,
     testing::Values(
-        DerivationCase{"C:\\PG\\X\\prog.exe", "C:\\PG\\Exe\\Panzer.exe", "C:\\PG\\Dat\\Panzequp.eqp"},
+        DerivationCase{"C:\\PG\\X\\prog.exe", "C:\\PG\\Exe\\Panzer.exe",
+                       "C:\\PG\\Dat\\Panzequp.eqp"},
         DerivationCase{"C:\\X\\prog.exe", "C:\\Exe\\Panzer.exe", "C:\\Dat\\Panzequp.eqp"},
         DerivationCase{"C:\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
@@ -47,13 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         DerivationCase{"X\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"Z:\\tmp\\game\\RIVURE\\pgdlist.exe", "Z:\\tmp\\game\\Exe\\Panzer.exe",
                        "Z:\\tmp\\game\\Dat\\Panzequp.eqp"},
-        DerivationCase{"\\\\server\\share\\PG\\X\\prog.exe", "\\\\server\\share\\PG\\Exe\\Panzer.exe",
+        DerivationCase{"\\\\server\\share\\PG\\X\\prog.exe",
+                       "\\\\server\\share\\PG\\Exe\\Panzer.exe",
                        "\\\\server\\share\\PG\\Dat\\Panzequp.eqp"},
         // A forward slash is an ordinary character of a name.
         DerivationCase{"C:\\PG/X\\prog.exe", "C:\\Exe\\Panzer.exe", "C:\\Dat\\Panzequp.eqp"},
         DerivationCase{"C:\\PG\\X/prog.exe", "C:\\Exe\\Panzer.exe", "C:\\Dat\\Panzequp.eqp"},
         DerivationCase{"C:/PG/X/prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
-        DerivationCase{"C:\\PG\\X\\a/b.exe", "C:\\PG\\Exe\\Panzer.exe", "C:\\PG\\Dat\\Panzequp.eqp"},
+        DerivationCase{"C:\\PG\\X\\a/b.exe", "C:\\PG\\Exe\\Panzer.exe",
+                       "C:\\PG\\Dat\\Panzequp.eqp"},
         // In a single-byte code page every 0x5C byte is a backslash.
         DerivationCase{"C:\\PG\\\x95\\\\prog.exe", "C:\\PG\\\x95\\Exe\\Panzer.exe",
                        "C:\\PG\\\x95\\Dat\\Panzequp.eqp"}));
@@ -70,15 +79,18 @@ TEST_P(DoubleBytePathDerivation, NeverTakesTheSecondByteOfACharacterForABackslas
 // "\x95\x5C" is one character in code page 932 (U+8868).
 INSTANTIATE_TEST_SUITE_P(
     ShiftJis, DoubleBytePathDerivation,
-    testing::Values(
-        DerivationCase{"C:\\PG\\\x95\\\\prog.exe", "C:\\PG\\Exe\\Panzer.exe", "C:\\PG\\Dat\\Panzequp.eqp"},
-        DerivationCase{"C:\\PG\\X\\\x95\\.exe", "C:\\PG\\Exe\\Panzer.exe", "C:\\PG\\Dat\\Panzequp.eqp"},
-        DerivationCase{"C:\\\x95\\\\prog.exe", "C:\\Exe\\Panzer.exe", "C:\\Dat\\Panzequp.eqp"},
-        DerivationCase{"C:\\\x95\\\\\x95\\\\prog.exe", "C:\\\x95\\\\Exe\\Panzer.exe",
-                       "C:\\\x95\\\\Dat\\Panzequp.eqp"},
-        DerivationCase{"\x95\\\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
-        // A lead byte at the very end has no second byte to take.
-        DerivationCase{"C:\\PG\\X\\prog\x95", "C:\\PG\\Exe\\Panzer.exe", "C:\\PG\\Dat\\Panzequp.eqp"}));
+    testing::Values(DerivationCase{"C:\\PG\\\x95\\\\prog.exe", "C:\\PG\\Exe\\Panzer.exe",
+                                   "C:\\PG\\Dat\\Panzequp.eqp"},
+                    DerivationCase{"C:\\PG\\X\\\x95\\.exe", "C:\\PG\\Exe\\Panzer.exe",
+                                   "C:\\PG\\Dat\\Panzequp.eqp"},
+                    DerivationCase{"C:\\\x95\\\\prog.exe", "C:\\Exe\\Panzer.exe",
+                                   "C:\\Dat\\Panzequp.eqp"},
+                    DerivationCase{"C:\\\x95\\\\\x95\\\\prog.exe", "C:\\\x95\\\\Exe\\Panzer.exe",
+                                   "C:\\\x95\\\\Dat\\Panzequp.eqp"},
+                    DerivationCase{"\x95\\\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
+                    // A lead byte at the very end has no second byte to take.
+                    DerivationCase{"C:\\PG\\X\\prog\x95", "C:\\PG\\Exe\\Panzer.exe",
+                                   "C:\\PG\\Dat\\Panzequp.eqp"}));
 
 #ifdef _WIN32
 TEST(WindowsBuild, DerivesWithBackslashesByDefault) {

@@ -18,10 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class PlatformFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("rivure-platform-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("rivure-platform-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -48,9 +49,7 @@ protected:
 TEST_F(PlatformFiles, WriteFileWholeWritesEveryByteAsGivenAndReplacesTheOldFile) {
     const std::string bytes("line\r\nbare lf\nbare cr\r\x1A zero\0 high \xFF", 37);
     const fs::path target = dir_ / "out.txt";
-    {
-        std::ofstream(target, std::ios::binary) << "an older and longer file of other bytes";
-    }
+    { std::ofstream(target, std::ios::binary) << "an older and longer file of other bytes"; }
     std::string error;
     ASSERT_TRUE(rivure::writeFileWhole(target.string(), bytes, error)) << error;
     EXPECT_EQ(read(target), bytes);
