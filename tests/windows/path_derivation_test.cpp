@@ -7,8 +7,11 @@
 #ifdef _WIN32
 #include "platform/own_path.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <cstdio>
+#include <iostream>
 #endif
 
 namespace {
@@ -99,6 +102,18 @@ TEST(WindowsBuild, DerivesWithBackslashesByDefault) {
     EXPECT_EQ(paths.EquipmentPath, "C:\\PG\\Dat\\Panzequp.eqp");
     EXPECT_EQ(rivure::DeriveGamePaths("C:/PG/X/prog.exe").GameExePath, "Exe\\Panzer.exe");
     EXPECT_EQ(rivure::GamePathsIn("C:\\PG").GameExePath, "C:\\PG\\Exe\\Panzer.exe");
+}
+
+// Also tells the end-to-end tests which code page Wine took up.
+TEST(WindowsBuild, LeadBytesAreThoseOfTheAnsiCodePage) {
+    const unsigned codePage = GetACP();
+    std::cout << "ANSI code page: " << codePage << "\n";
+    if (codePage != 932 && codePage != 1252)
+        GTEST_SKIP() << "no table of lead bytes for code page " << codePage;
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_EQ(rivure::isAnsiLeadByte(byte), codePage == 932 && shiftJisLeadByte(byte)) << c;
+    }
 }
 
 TEST(WindowsBuild, OwnProgramPathIsTheFullPathOfThisExecutable) {
