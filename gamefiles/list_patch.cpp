@@ -5,12 +5,27 @@
 #include "platform/file_lookup.h"
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <span>
 
 namespace rivure {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
 
 bool PackRawList(const PurchaseList& list, RawList& raw) {
     RawList packed;
@@ -83,7 +98,24 @@ ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game
 }
 
 std::string backupPathOf(const std::string& actualExePath) {
-    return actualExePath + ".bak";
+    // The executable's name as its directory lists it: on a file system that
+    // ignores case the path given may differ from it in case.
+    const fs::path path(actualExePath);
+    const std::string written = path.filename().string();
+    std::string name = written;
+    std::error_code error;
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (entry == written) {
+            name = entry;
+            break;
+        }
+        if (equalIgnoringAsciiCase(entry, written))
+            name = entry;
+    }
+    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
 }
 
 PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw,
@@ -96,7 +128,9 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw,
 
     report.backupPath = backupPathOf(game.path);
     report.backupMade = false;
-    if (const std::optional<std::string> existing = resolvePath(report.backupPath)) {
+    const std::optional<std::string> existing = resolvePath(report.backupPath);
+    std::error_code statusError;
+    if (existing && fs::exists(fs::symlink_status(*existing, statusError))) {
         report.backupPath = *existing;
     } else {
         std::string error;
