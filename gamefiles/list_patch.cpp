@@ -132,6 +132,10 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw,
     std::error_code statusError;
     if (existing && fs::exists(fs::symlink_status(*existing, statusError))) {
         report.backupPath = *existing;
+        if (!fs::is_regular_file(fs::status(*existing, statusError))) {
+            report.error = "cannot make the backup: " + *existing + " exists and is not a file";
+            return PatchOutcome::BackupFailed;
+        }
     } else {
         std::string error;
         if (!createFileWhole(report.backupPath, game.bytes, error)) {

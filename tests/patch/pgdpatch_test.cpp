@@ -364,6 +364,14 @@ TEST_F(Pgdpatch, AnExistingBackupIsNeverReplaced) {
     expectOnlyTheListChanged();
 }
 
+TEST_F(Pgdpatch, ABackupNameTakenByADirectoryStopsThePatch) {
+    fs::create_directory(exe.string() + ".bak");
+    const Outcome result = patch({fileOf(*editedList(), "edited.txt")});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "exists and is not a file")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+}
+
 TEST_F(Pgdpatch, TheBackupTakesTheExecutablesOwnLetterCase) {
     test::TempDir upper;
     install(upper.path(), "EXE", "PANZER.EXE");
@@ -398,6 +406,7 @@ TEST_F(Pgdpatch, AFullDiskLeavesTheGameUntouched) {
     EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(contains(result.err, "cannot make the backup")) << result.err;
     EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
+    EXPECT_EQ(result.out, "") << "no summary of changes that were not made";
     EXPECT_EQ(demo::readBytes(exe), original);
     EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
 

@@ -281,19 +281,17 @@ int main(int argc, char** argv) {
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
     const std::vector<ListChange> changes = changesBetween(game->list, contents->list);
-    if (options.dryRun)
-        std::printf("Dry run: what applying %s to %s would change.\n", options.file->c_str(),
-                    game->path.c_str());
-    else
-        std::printf("Applying %s to %s.\n", options.file->c_str(), game->path.c_str());
-    printSummary(changes, game->list, contents->list, *contents, catalogue);
-
+    const std::string& file = *options.file;
+    const auto summary = [&](const std::string& heading) {
+        std::printf("%s\n", heading.c_str());
+        printSummary(changes, game->list, contents->list, *contents, catalogue);
+    };
     if (changes.empty()) {
-        std::printf("Nothing to change: the game already has the purchase list of %s.\n",
-                    options.file->c_str());
+        summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
         return 0;
     }
     if (options.dryRun) {
+        summary("Dry run: what applying " + file + " to " + game->path + " would change.");
         std::printf("Dry run: nothing was changed.\n");
         return 0;
     }
@@ -308,12 +306,12 @@ int main(int argc, char** argv) {
     case rivure::PatchOutcome::CheckFailed:
         return fail(3, report.error);
     }
+    summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
         std::printf("Backup: the original executable was copied to %s.\n",
                     report.backupPath.c_str());
     else
         std::printf("Backup: %s exists already and was kept.\n", report.backupPath.c_str());
-    std::printf("Applied: wrote the purchase list into %s.\n", game->path.c_str());
     std::printf("Checked: read back as the editor reads it, the game's list is the list of %s.\n",
                 options.file->c_str());
     return 0;
