@@ -123,8 +123,7 @@ bool looksLikeUnitLine(const Line& line) {
 std::optional<Failure> readUnitLine(const Line& line, int c, int k, ListTextContents& contents) {
     constexpr std::size_t indent = 5;
     const std::string& text = line.text;
-    if (line.overlong || text.find_first_not_of(' ') != indent ||
-        text.compare(0, indent, "     ") != 0)
+    if (line.overlong || text.find_first_not_of(' ') != indent)
         return expected(line, "a unit line (five spaces, the unit number, a space and the "
                               "unit's name)");
     const std::size_t numberEnd = std::min(text.find(' ', indent), text.size());
