@@ -33,7 +33,14 @@ struct DerivationCase {
 };
 
 void PrintTo(const DerivationCase& c, std::ostream* out) {
-    *out << c.ownPath;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char* p = c.ownPath; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80)
+            *out << *p;
+        else
+            *out << "\\x" << hex[byte >> 4] << hex[byte & 0xF];
+    }
 }
 
 class WindowsPathDerivation : public testing::TestWithParam<DerivationCase> {};
