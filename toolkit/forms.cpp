@@ -253,13 +253,19 @@ void TApplication::Run() {
     if (terminated_ || mainForm_ == nullptr)
         return;
     mainForm_->Show();
-    if (!terminated_)
-        QApplication::exec();
+    if (terminated_)
+        return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Told to end with no loop running, Qt would end the next modal loop at
+    // once instead.
+    if (running_)
+        QCoreApplication::exit(0);
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
