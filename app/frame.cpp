@@ -18,7 +18,9 @@ bool EditorFrame::Start() {
     return true;
 }
 
-void EditorFrame::Run() { application_.Run(); }
+void EditorFrame::Run() {
+    application_.Run();
+}
 
 int RunEditor(TApplication& application, const std::string& ownPath) {
     try {

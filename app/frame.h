@@ -13,7 +13,7 @@ namespace rivure {
 // The application frame: creates the main window, which loads the game, then
 // the hidden help window, and runs the event loop.
 class EditorFrame {
-public:
+  public:
     EditorFrame(TApplication& application, std::string ownPath);
 
     // Creates the windows. False when the application ended during the main
@@ -27,7 +27,7 @@ public:
     THelpForm* HelpForm = nullptr;
     ProgramState& state() { return *state_; }
 
-private:
+  private:
     TApplication& application_;
     std::string ownPath_;
     std::unique_ptr<ProgramState> state_;

@@ -20,10 +20,12 @@ namespace rivure {
 
 namespace {
 
-template <class W> W* as(QWidget* widget) { return static_cast<W*>(widget); }
+template <class W> W* as(QWidget* widget) {
+    return static_cast<W*>(widget);
+}
 
 class RowHeightDelegate final : public QStyledItemDelegate {
-public:
+  public:
     RowHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -31,14 +33,14 @@ public:
         return size;
     }
 
-private:
+  private:
     int height_;
 };
 
 // A frame whose caption interrupts its top line, the caption's middle on the
 // line, so that the buttons have the room below the caption's height.
 class CaptionedFrame final : public QGroupBox {
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QFontMetrics metrics(font());
@@ -69,14 +71,18 @@ TLabel::TLabel(TForm& Owner) : TControl(Owner, new QLabel) {
     label->setWordWrap(false);
 }
 
-std::string TLabel::Caption() const { return qt::text(as<QLabel>(widget())->text()); }
+std::string TLabel::Caption() const {
+    return qt::text(as<QLabel>(widget())->text());
+}
 
 void TLabel::SetCaption(const std::string& caption) {
     as<QLabel>(widget())->setText(qt::text(caption));
     autoSize();
 }
 
-void TLabel::fontChanged() { autoSize(); }
+void TLabel::fontChanged() {
+    autoSize();
+}
 
 void TLabel::autoSize() {
     QLabel* label = as<QLabel>(widget());
@@ -97,7 +103,9 @@ TButton::TButton(TForm& Owner) : TControl(Owner, new QPushButton) {
     });
 }
 
-std::string TButton::Caption() const { return qt::text(as<QPushButton>(widget())->text()); }
+std::string TButton::Caption() const {
+    return qt::text(as<QPushButton>(widget())->text());
+}
 void TButton::SetCaption(const std::string& caption) {
     as<QPushButton>(widget())->setText(qt::text(caption));
 }
@@ -105,7 +113,7 @@ void TButton::SetCaption(const std::string& caption) {
 // TRadioGroup
 
 class TRadioGroup::ItemList final : public TStrings {
-public:
+  public:
     explicit ItemList(TRadioGroup& group)
         : group_(group), buttons_(new QButtonGroup(group.widget())) {
         buttons_->setExclusive(true);
@@ -140,7 +148,7 @@ public:
     QButtonGroup* group() const { return buttons_; }
     std::vector<QRadioButton*> radios;
 
-private:
+  private:
     TRadioGroup& group_;
     QButtonGroup* buttons_;
 };
@@ -150,7 +158,9 @@ TRadioGroup::TRadioGroup(TForm& Owner)
 
 TRadioGroup::~TRadioGroup() = default;
 
-std::string TRadioGroup::Caption() const { return qt::text(as<QGroupBox>(widget())->title()); }
+std::string TRadioGroup::Caption() const {
+    return qt::text(as<QGroupBox>(widget())->title());
+}
 void TRadioGroup::SetCaption(const std::string& caption) {
     as<QGroupBox>(widget())->setTitle(qt::text(caption));
 }
@@ -160,9 +170,13 @@ void TRadioGroup::SetColumns(int columns) {
     arrange();
 }
 
-TStrings& TRadioGroup::Items() { return *items_; }
+TStrings& TRadioGroup::Items() {
+    return *items_;
+}
 
-int TRadioGroup::ItemIndex() const { return items_->group()->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return items_->group()->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
     settingIndex_ = true;
@@ -192,7 +206,9 @@ QWidget* TRadioGroup::button(int index) const {
     return index >= 0 && index < items_->Count() ? items_->radios[index] : nullptr;
 }
 
-void TRadioGroup::fontChanged() { arrange(); }
+void TRadioGroup::fontChanged() {
+    arrange();
+}
 
 // Columns side by side below the caption; each column holds (count +
 // columns - 1) / columns buttons, the rows sharing the height left.
@@ -215,7 +231,7 @@ void TRadioGroup::arrange() {
 // TListBox
 
 class TListBox::ItemList final : public TStrings {
-public:
+  public:
     explicit ItemList(QListWidget* list) : list_(list) {}
     void Clear() override { list_->clear(); }
     void Add(const std::string& text) override { list_->addItem(qt::text(text)); }
@@ -225,7 +241,7 @@ public:
         return item ? qt::text(item->text()) : std::string();
     }
 
-private:
+  private:
     QListWidget* list_;
 };
 
@@ -242,7 +258,9 @@ TListBox::TListBox(TForm& Owner)
 
 TListBox::~TListBox() = default;
 
-TStrings& TListBox::Items() { return *items_; }
+TStrings& TListBox::Items() {
+    return *items_;
+}
 
 int TListBox::ItemIndex() const {
     const QModelIndexList selected = as<QListWidget>(widget())->selectionModel()->selectedIndexes();
@@ -266,7 +284,7 @@ void TListBox::SetItemHeight(int height) {
 // TMemo
 
 class TMemo::LineList final : public TStrings {
-public:
+  public:
     explicit LineList(QPlainTextEdit* edit) : edit_(edit) {}
     void Clear() override {
         edit_->clear();
@@ -287,7 +305,7 @@ public:
         return qt::text(edit_->document()->findBlockByNumber(index).text());
     }
 
-private:
+  private:
     QPlainTextEdit* edit_;
     int lines_ = 0;
 };
@@ -304,7 +322,9 @@ TMemo::TMemo(TForm& Owner)
 
 TMemo::~TMemo() = default;
 
-TStrings& TMemo::Lines() { return *lines_; }
+TStrings& TMemo::Lines() {
+    return *lines_;
+}
 
 void TMemo::SetScrollBars(TScrollStyle style) {
     as<QPlainTextEdit>(widget())->setVerticalScrollBarPolicy(

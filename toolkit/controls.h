@@ -9,21 +9,21 @@ namespace rivure {
 
 // A text that sizes itself to its caption, left edge fixed.
 class TLabel : public TControl {
-public:
+  public:
     explicit TLabel(TForm& Owner);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
-protected:
+  protected:
     void fontChanged() override;
 
-private:
+  private:
     void autoSize();
 };
 
 // A push button; a disabled button raises no click.
 class TButton : public TControl {
-public:
+  public:
     explicit TButton(TForm& Owner);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
@@ -33,7 +33,7 @@ public:
 // Radio buttons in a captioned frame, in Columns columns, each column filled
 // from top to bottom before the next.
 class TRadioGroup : public TControl {
-public:
+  public:
     explicit TRadioGroup(TForm& Owner);
     ~TRadioGroup() override;
 
@@ -57,10 +57,10 @@ public:
     // The item's radio button (for tests).
     QWidget* button(int index) const;
 
-protected:
+  protected:
     void fontChanged() override;
 
-private:
+  private:
     class ItemList;
     friend class ItemList;
     void arrange();
@@ -72,7 +72,7 @@ private:
 
 // A list of rows, not sorted, of which one at a time can be selected.
 class TListBox : public TControl {
-public:
+  public:
     explicit TListBox(TForm& Owner);
     ~TListBox() override;
 
@@ -83,7 +83,7 @@ public:
     void SetItemIndex(int index);
     void SetItemHeight(int height);
 
-private:
+  private:
     class ItemList;
     std::unique_ptr<ItemList> items_;
 };
@@ -92,13 +92,13 @@ enum class TScrollStyle { ssNone, ssVertical };
 
 // Editable multi-line text that wraps at its width.
 class TMemo : public TControl {
-public:
+  public:
     explicit TMemo(TForm& Owner);
     ~TMemo() override;
     TStrings& Lines();
     void SetScrollBars(TScrollStyle style);
 
-private:
+  private:
     class LineList;
     std::unique_ptr<LineList> lines_;
 };

@@ -12,7 +12,7 @@ namespace rivure {
 // by ";": "Text files (*.txt)|*.txt|All files (*.*)|*.*". File names are in
 // the file system's encoding, ready to be opened.
 class TFileDialog : public TComponent {
-public:
+  public:
     using TComponent::TComponent;
 
     const std::string& FileName() const { return fileName_; }
@@ -23,10 +23,10 @@ public:
     // True when the user confirmed a file; FileName changes only then.
     virtual bool Execute() = 0;
 
-protected:
+  protected:
     bool run(bool save);
 
-private:
+  private:
     std::string fileName_;
     std::string title_;
     std::string filter_;
@@ -35,7 +35,7 @@ private:
 
 // Asks for an existing file.
 class TOpenDialog : public TFileDialog {
-public:
+  public:
     using TFileDialog::TFileDialog;
     bool Execute() override { return run(false); }
 };
@@ -43,7 +43,7 @@ public:
 // Asks for a file to write; a chosen file that exists is taken without a
 // question. A name given without an extension gets DefaultExt.
 class TSaveDialog : public TFileDialog {
-public:
+  public:
     using TFileDialog::TFileDialog;
     bool Execute() override { return run(true); }
 };

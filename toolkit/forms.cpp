@@ -19,7 +19,7 @@ namespace {
 // The toolkit's Qt application. Everything that reaches Qt's event handling
 // unhandled is shown in the error box too; the loop goes on.
 class ToolkitApplication final : public QApplication {
-public:
+  public:
     ToolkitApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
     bool notify(QObject* receiver, QEvent* event) override {
@@ -53,10 +53,10 @@ ToolkitApplication* toolkitApplication() {
 }
 
 class FormWidget final : public QWidget {
-public:
+  public:
     explicit FormWidget(TForm& form) : form_(form) {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->accept();
         form_.closing();
@@ -68,7 +68,7 @@ protected:
         QTimer::singleShot(0, this, [this] { form_.placeOnScreen(); });
     }
 
-private:
+  private:
     TForm& form_;
 };
 
@@ -92,7 +92,9 @@ TComponent::TComponent(TForm& Owner) : owner_(Owner) {
         Owner.insertComponent(this);
 }
 
-TApplication& TComponent::Application() const { return owner_.application_; }
+TApplication& TComponent::Application() const {
+    return owner_.application_;
+}
 
 TControl::TControl(TForm& Owner, QWidget* widget) : TComponent(Owner), widget_(widget) {
     widget_->setParent(Owner.clientArea());
@@ -101,17 +103,29 @@ TControl::TControl(TForm& Owner, QWidget* widget) : TComponent(Owner), widget_(w
     Owner.controls_.push_back(this);
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+int TControl::Left() const {
+    return widget_->x();
+}
+int TControl::Top() const {
+    return widget_->y();
+}
+int TControl::Width() const {
+    return widget_->width();
+}
+int TControl::Height() const {
+    return widget_->height();
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     widget_->setGeometry(left, top, width, height);
 }
 
-bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool TControl::Enabled() const {
+    return widget_->isEnabled();
+}
+void TControl::SetEnabled(bool enabled) {
+    widget_->setEnabled(enabled);
+}
 
 void TControl::SetFont(const TFont& font) {
     qt::applyFont(*widget_, font);
@@ -134,11 +148,19 @@ TForm::~TForm() {
     components_.clear();
 }
 
-QWidget* TForm::widget() const { return widget_.get(); }
-QWidget* TForm::clientArea() const { return widget_.get(); }
+QWidget* TForm::widget() const {
+    return widget_.get();
+}
+QWidget* TForm::clientArea() const {
+    return widget_.get();
+}
 
-std::string TForm::Caption() const { return qt::text(widget_->windowTitle()); }
-void TForm::SetCaption(const std::string& caption) { widget_->setWindowTitle(qt::text(caption)); }
+std::string TForm::Caption() const {
+    return qt::text(widget_->windowTitle());
+}
+void TForm::SetCaption(const std::string& caption) {
+    widget_->setWindowTitle(qt::text(caption));
+}
 
 void TForm::SetBounds(int left, int top, int width, int height) {
     left_ = left;
@@ -165,7 +187,8 @@ void TForm::placeOnScreen() {
     placed_ = true;
     widget_->resize(client);
     if (position_ == TPosition::poScreenCenter) {
-        const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen =
+            widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
             widget_->move(area.x() + (area.width() - width_) / 2,
@@ -176,7 +199,9 @@ void TForm::placeOnScreen() {
     widget_->move(left_, top_);
 }
 
-void TForm::SetFont(const TFont& font) { qt::applyFont(*widget_, font); }
+void TForm::SetFont(const TFont& font) {
+    qt::applyFont(*widget_, font);
+}
 
 void TForm::Show() {
     widget_->show();
@@ -184,8 +209,12 @@ void TForm::Show() {
     widget_->activateWindow();
 }
 
-void TForm::Hide() { widget_->hide(); }
-bool TForm::Visible() const { return widget_->isVisible(); }
+void TForm::Hide() {
+    widget_->hide();
+}
+bool TForm::Visible() const {
+    return widget_->isVisible();
+}
 
 void TForm::Close() {
     closing();
@@ -209,8 +238,9 @@ void TForm::ApplyTabOrder() {
     for (TControl* control : controls_)
         if (control->TabOrder() >= 0)
             ordered.push_back(control);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
     QWidget* previous = nullptr;
     for (TControl* control : ordered) {
         QList<QWidget*> chain{control->widget()};

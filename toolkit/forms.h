@@ -20,7 +20,7 @@ class TApplication;
 class TForm;
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
@@ -47,7 +47,7 @@ struct TFont {
 // An ordered list of texts: the items of a list box or radio group, the lines
 // of a memo. Texts are UTF-8.
 class TStrings {
-public:
+  public:
     virtual ~TStrings() = default;
     virtual void Clear() = 0;
     virtual void Add(const std::string& text) = 0;
@@ -57,18 +57,18 @@ public:
 
 // A part of a form, owned by it and destroyed with it.
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(TForm& Owner);
     TForm& Owner() const { return owner_; }
     TApplication& Application() const;
 
-private:
+  private:
     TForm& owner_;
 };
 
 // A control placed in its form's client area, in pixels.
 class TControl : public TComponent {
-public:
+  public:
     int Left() const;
     int Top() const;
     int Width() const;
@@ -88,11 +88,11 @@ public:
     // The widget that shows the control (for tests).
     QWidget* widget() const { return widget_; }
 
-protected:
+  protected:
     TControl(TForm& Owner, QWidget* widget);
     virtual void fontChanged() {}
 
-private:
+  private:
     QWidget* widget_;
     int tabOrder_ = -1;
 };
@@ -102,7 +102,7 @@ enum class TPosition { poDesigned, poScreenCenter };
 // A top-level window. The first form an application creates is its main
 // form: closing it ends the application; closing any other form hides it.
 class TForm : public TComponent {
-public:
+  public:
     explicit TForm(TApplication& application);
     ~TForm() override;
     TForm(const TForm&) = delete;
@@ -139,7 +139,7 @@ public:
     void closing();
     void placeOnScreen();
 
-private:
+  private:
     friend class TComponent;
     friend class TControl;
     void insertComponent(TComponent* component) { components_.emplace_back(component); }
@@ -166,7 +166,7 @@ inline constexpr int IDOK = 1;
 // is started by the first application object of the process and stays up
 // until the process ends; later application objects use it as it is.
 class TApplication {
-public:
+  public:
     // programName: the program file's name or path, the only thing handed
     // to the toolkit.
     explicit TApplication(const std::string& programName);
@@ -205,7 +205,7 @@ public:
     // exception that escapes it in the error box.
     void Dispatch(const std::function<void()>& action) noexcept;
 
-private:
+  private:
     void adoptForm(std::unique_ptr<TForm> form);
 
     std::string title_;

@@ -64,7 +64,8 @@ void applyFont(QWidget& widget, const TFont& font) {
     // Disabled controls keep the platform's greyed text.
     QPalette palette = widget.palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, color);
     widget.setPalette(palette);
 }

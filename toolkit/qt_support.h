@@ -15,7 +15,9 @@ namespace rivure::qt {
 inline QString text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-inline std::string text(const QString& string) { return string.toUtf8().toStdString(); }
+inline std::string text(const QString& string) {
+    return string.toUtf8().toStdString();
+}
 
 // The family a font name is shown in: the name itself when it is installed,
 // otherwise a sans-serif face of the same proportions.

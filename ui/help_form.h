@@ -14,7 +14,7 @@ extern const std::array<std::string_view, HelpTextLines> HelpText;
 // The usage text in an editable memo; shown beside the main window, hidden
 // when closed, and keeping its edits until the program ends.
 class THelpForm : public TForm {
-public:
+  public:
     explicit THelpForm(TApplication& application);
 
     TMemo* HelpMemo;

@@ -12,7 +12,7 @@ namespace rivure {
 // The editor's main window: one class list of the purchase table at a time,
 // beside the catalogue's units of that class.
 class TForm1 : public TForm {
-public:
+  public:
     // ownPath: the program's own file, from which the game is found.
     TForm1(TApplication& application, ProgramState& state, std::string ownPath);
 
@@ -43,7 +43,7 @@ public:
     void AddBtnClick(TObject* Sender);
     void HelpBtnClick(TObject* Sender);
 
-private:
+  private:
     void FillCurrentLB();
     void FillAvailLB();
     // False when the equipment file is unusable: the user has been told and

@@ -22,19 +22,19 @@ inline Lists emptyLists() {
 
 // Units 1 to 10; names are bytes of code page 1252.
 inline std::vector<demo::Record> smallCatalogue() {
-    return {{"Rifle Team", 0}, {"Ski Team", 0},   {"Panzer IV", 1},  {"Truck", 15},
-            {"Opel Blitz", 15}, {"J\xE4ger", 0},  {"Bf 109", 8},     {"\x80uro Gun", 3},
+    return {{"Rifle Team", 0},  {"Ski Team", 0},  {"Panzer IV", 1}, {"Truck", 15},
+            {"Opel Blitz", 15}, {"J\xE4ger", 0},  {"Bf 109", 8},    {"\x80uro Gun", 3},
             {"Scout Car", 2},   {"Odd Thing", 12}};
 }
 
 // Six units in five lists: 445 slots free.
 inline Lists smallLists() {
     Lists lists = emptyLists();
-    lists[4][0] = {1, 6};  // Germany, Infantry
-    lists[7][11] = {4};    // USSR, Transport
-    lists[3][1] = {3};     // Poland, Tank
-    lists[1][0] = {1};     // UK, Infantry
-    lists[0][2] = {9};     // Norway, Recon
+    lists[4][0] = {1, 6}; // Germany, Infantry
+    lists[7][11] = {4};   // USSR, Transport
+    lists[3][1] = {3};    // Poland, Tank
+    lists[1][0] = {1};    // UK, Infantry
+    lists[0][2] = {9};    // Norway, Recon
     return lists;
 }
 
@@ -51,7 +51,7 @@ inline Lists nearlyFullLists() {
 
 // A game directory with the editor's own directory RIVURE/ inside.
 class Installation {
-public:
+  public:
     Installation() { std::filesystem::create_directories(game() / "RIVURE"); }
 
     std::filesystem::path game() const { return dir_.path().toStdString(); }
@@ -73,7 +73,7 @@ public:
         demo::writeBytes(file, bytes);
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -45,12 +45,12 @@ struct Editor {
 
 // Records every time the main window is shown.
 class ShowRecorder : public QObject {
-public:
+  public:
     ShowRecorder() { qApp->installEventFilter(this); }
     ~ShowRecorder() override { qApp->removeEventFilter(this); }
     int mainWindowShows = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(object);
         if (event->type() == QEvent::Show && widget && widget->isWindow() &&
@@ -60,12 +60,14 @@ protected:
     }
 };
 
-std::string name(std::int32_t unit) { return smallCatalogue().at(unit - 1).name; }
+std::string name(std::int32_t unit) {
+    return smallCatalogue().at(unit - 1).name;
+}
 
 // The catalogue's two names beyond ASCII as the window shows them.
 std::string shown(std::string bytes) {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xE4", "\u00E4"},
-                                   {"\x80", "\u20AC"}})
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\xE4", "\u00E4"}, {"\x80", "\u20AC"}})
         for (std::size_t at; (at = bytes.find(from)) != std::string::npos;)
             bytes.replace(at, from.size(), to);
     return bytes;
@@ -129,7 +131,7 @@ std::map<std::string, FileState> snapshot(const std::filesystem::path& dir) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void completeInstallationOpensOnGermanInfantry() {
         Installation game;
         game.write();
@@ -293,8 +295,9 @@ private slots:
         const std::filesystem::path file = game.game() / "RIVURE" / "HTRACK.TXT";
         QCOMPARE(demo::readBytes(file), expectedFile(expected));
         QVERIFY(demo::readBytes(file).find("Soviet Union\r\n  Infantry \r\n") != std::string::npos);
-        QVERIFY(demo::readBytes(file).find("  Transport \r\n     004 Truck\r\n     005 Opel Blitz\r\n"
-                                           "\r\nUnited States\r\n") != std::string::npos);
+        QVERIFY(
+            demo::readBytes(file).find("  Transport \r\n     004 Truck\r\n     005 Opel Blitz\r\n"
+                                       "\r\nUnited States\r\n") != std::string::npos);
         QVERIFY(demo::readBytes(file).find("     006 J\xE4ger\r\n") != std::string::npos);
 
         // Writing again replaces the file without a question.
@@ -443,7 +446,8 @@ private slots:
         selectRow(form.CurrentLB, 0);
         click(form.RemoveBtn);
         QCOMPARE(rows(form.CurrentLB), names({6, 2}));
-        answers.expectFileDialog(QString::fromStdString((game.game() / "RIVURE" / "session").string()));
+        answers.expectFileDialog(
+            QString::fromStdString((game.game() / "RIVURE" / "session").string()));
         click(form.WriteDRAVBtn);
         QVERIFY(answers.allAnswered());
         QVERIFY(std::filesystem::exists(game.game() / "RIVURE" / "session.TXT"));

@@ -18,16 +18,22 @@ using rivure::test::ShownBox;
 class ToolkitTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void titleIsTheProgramFileNameUpToItsFirstDot_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("title");
-        QTest::newRow("unix path") << "/opt/pg/RIVURE/rivure" << "rivure";
-        QTest::newRow("windows path") << "C:\\PG\\DRAV\\RIVURE.EXE" << "Rivure";
-        QTest::newRow("first dot") << "/x/My.Prog.exe" << "My";
-        QTest::newRow("first character kept") << "dRAVEDIT" << "dravedit";
-        QTest::newRow("dot in a directory") << "/a.b/Edit" << "Edit";
-        QTest::newRow("nothing before the dot") << "/x/.hidden" << "";
+        QTest::newRow("unix path") << "/opt/pg/RIVURE/rivure"
+                                   << "rivure";
+        QTest::newRow("windows path") << "C:\\PG\\DRAV\\RIVURE.EXE"
+                                      << "Rivure";
+        QTest::newRow("first dot") << "/x/My.Prog.exe"
+                                   << "My";
+        QTest::newRow("first character kept") << "dRAVEDIT"
+                                              << "dravedit";
+        QTest::newRow("dot in a directory") << "/a.b/Edit"
+                                            << "Edit";
+        QTest::newRow("nothing before the dot") << "/x/.hidden"
+                                                << "";
     }
     void titleIsTheProgramFileNameUpToItsFirstDot() {
         QFETCH(QString, program);
@@ -38,9 +44,12 @@ private slots:
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("message") << "Access violation" << "Access violation.";
-        QTest::newRow("empty message") << "" << ".";
-        QTest::newRow("message ending in a dot") << "Disk full." << "Disk full..";
+        QTest::newRow("message") << "Access violation"
+                                 << "Access violation.";
+        QTest::newRow("empty message") << ""
+                                       << ".";
+        QTest::newRow("message ending in a dot") << "Disk full."
+                                                 << "Disk full..";
     }
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn() {
         QFETCH(QString, message);
@@ -218,7 +227,8 @@ private slots:
                                     << QStringList{"Text files (*.txt)", "All files (*)"};
         QTest::newRow("equipment") << "Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*"
                                    << QStringList{"Eqp files (*.eqp)", "All files (*)"};
-        QTest::newRow("several masks") << "Pictures|*.bmp;*.ico" << QStringList{"Pictures (*.bmp *.ico)"};
+        QTest::newRow("several masks")
+            << "Pictures|*.bmp;*.ico" << QStringList{"Pictures (*.bmp *.ico)"};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("description without mask") << "Odd" << QStringList{};
     }

@@ -37,7 +37,7 @@ struct ShownBox {
 // next expected answer. A modal window nobody expected is recorded and
 // closed, so that a test never hangs on one.
 class ModalAnswers {
-public:
+  public:
     ModalAnswers() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -86,7 +86,7 @@ public:
     int unexpected() const { return unexpected_; }
     QStringList unexpectedTitles() const { return unexpectedTitles_; }
 
-private:
+  private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == last_)
@@ -113,7 +113,9 @@ private:
     QStringList unexpectedTitles_;
 };
 
-inline void click(TButton* button) { QTest::mouseClick(button->widget(), Qt::LeftButton); }
+inline void click(TButton* button) {
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+}
 
 // Clicks the item's round button, where a user clicks.
 inline void click(TRadioGroup* group, int index) {
@@ -121,14 +123,17 @@ inline void click(TRadioGroup* group, int index) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
-inline QListWidget* listWidget(TListBox* list) { return qobject_cast<QListWidget*>(list->widget()); }
+inline QListWidget* listWidget(TListBox* list) {
+    return qobject_cast<QListWidget*>(list->widget());
+}
 
 inline void selectRow(TListBox* list, int row) {
     QListWidget* widget = listWidget(list);
     QListWidgetItem* item = widget->item(row);
     QVERIFY(item);
     widget->scrollToItem(item);
-    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(item).center());
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(item).center());
 }
 
 inline std::vector<std::string> rows(TListBox* list) {
@@ -138,6 +143,8 @@ inline std::vector<std::string> rows(TListBox* list) {
     return result;
 }
 
-inline QString caption(TLabel* label) { return QString::fromStdString(label->Caption()); }
+inline QString caption(TLabel* label) {
+    return QString::fromStdString(label->Caption());
+}
 
 } // namespace rivure::test

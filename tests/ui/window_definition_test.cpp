@@ -12,8 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTextBlock>
@@ -43,12 +43,22 @@ QRect rect(const TControl* control) {
 
 // Every control of the main window with its name.
 std::vector<std::pair<QString, TControl*>> controls(TForm1& f) {
-    return {{"Label1", f.Label1},       {"Label2", f.Label2},       {"Label3", f.Label3},
-            {"SlotsLbl", f.SlotsLbl},   {"CountryLbl", f.CountryLbl}, {"ClassLbl", f.ClassLbl},
-            {"ClassRG", f.ClassRG},     {"CountryRG", f.CountryRG}, {"AvailLB", f.AvailLB},
-            {"CurrentLB", f.CurrentLB}, {"AddBtn", f.AddBtn},       {"RemoveBtn", f.RemoveBtn},
-            {"ReadDRAVBtn", f.ReadDRAVBtn}, {"GetDRAVBtn", f.GetDRAVBtn},
-            {"WriteDRAVBtn", f.WriteDRAVBtn}, {"HelpBtn", f.HelpBtn}};
+    return {{"Label1", f.Label1},
+            {"Label2", f.Label2},
+            {"Label3", f.Label3},
+            {"SlotsLbl", f.SlotsLbl},
+            {"CountryLbl", f.CountryLbl},
+            {"ClassLbl", f.ClassLbl},
+            {"ClassRG", f.ClassRG},
+            {"CountryRG", f.CountryRG},
+            {"AvailLB", f.AvailLB},
+            {"CurrentLB", f.CurrentLB},
+            {"AddBtn", f.AddBtn},
+            {"RemoveBtn", f.RemoveBtn},
+            {"ReadDRAVBtn", f.ReadDRAVBtn},
+            {"GetDRAVBtn", f.GetDRAVBtn},
+            {"WriteDRAVBtn", f.WriteDRAVBtn},
+            {"HelpBtn", f.HelpBtn}};
 }
 
 QString expectedFamily() {
@@ -64,12 +74,12 @@ QString expectedFamily() {
 class WindowDefinitionTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<Installation> game_;
     std::unique_ptr<Editor> editor_;
     TForm1& form() { return *editor_->frame.Form1; }
 
-private slots:
+  private slots:
     void init() {
         game_ = std::make_unique<Installation>();
         game_->write();
@@ -103,12 +113,12 @@ private slots:
         QTest::newRow("CurrentLB") << "CurrentLB" << QRect(416, 152, 193, 289) << "" << true;
         QTest::newRow("AddBtn") << "AddBtn" << QRect(280, 216, 75, 25) << "Add" << true;
         QTest::newRow("RemoveBtn") << "RemoveBtn" << QRect(280, 248, 75, 25) << "Remove" << true;
-        QTest::newRow("ReadDRAVBtn") << "ReadDRAVBtn" << QRect(248, 312, 153, 25) << "Read DRAV File"
-                                     << false;
-        QTest::newRow("GetDRAVBtn") << "GetDRAVBtn" << QRect(248, 344, 153, 25)
-                                    << "Get Current DRAV" << false;
-        QTest::newRow("WriteDRAVBtn") << "WriteDRAVBtn" << QRect(248, 376, 153, 25)
-                                      << "Write DRAV File" << true;
+        QTest::newRow("ReadDRAVBtn")
+            << "ReadDRAVBtn" << QRect(248, 312, 153, 25) << "Read DRAV File" << false;
+        QTest::newRow("GetDRAVBtn")
+            << "GetDRAVBtn" << QRect(248, 344, 153, 25) << "Get Current DRAV" << false;
+        QTest::newRow("WriteDRAVBtn")
+            << "WriteDRAVBtn" << QRect(248, 376, 153, 25) << "Write DRAV File" << true;
         QTest::newRow("HelpBtn") << "HelpBtn" << QRect(288, 416, 75, 25) << "Help" << true;
         // Labels size themselves to their text: only the corner is fixed.
         QTest::newRow("Label1") << "Label1" << QRect(56, 128, 0, 0) << "Available Units" << true;
@@ -153,7 +163,8 @@ private slots:
             const int pixels = qobject_cast<QGroupBox*>(control->widget()) ? 13 : 17;
             QCOMPARE(control->widget()->font().family(), family);
             QCOMPARE(control->widget()->font().pixelSize(), pixels);
-            const QColor colour = control == form().SlotsLbl ? QColor(0, 128, 0) : QColor(Qt::black);
+            const QColor colour =
+                control == form().SlotsLbl ? QColor(0, 128, 0) : QColor(Qt::black);
             if (control->Enabled())
                 QCOMPARE(control->widget()->palette().color(QPalette::WindowText), colour);
         }
@@ -205,10 +216,13 @@ private slots:
                                 form().GetDRAVBtn, form().WriteDRAVBtn, form().HelpBtn}) {
             QWidget* widget = button->widget();
             const QFontMetrics metrics(widget->font());
-            const int margin = widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
-            const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+            const int margin =
+                widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+            const int frame =
+                widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
             const QString text = QString::fromStdString(button->Caption());
-            QVERIFY2(metrics.horizontalAdvance(text) + 2 * margin <= button->Width(), qPrintable(text));
+            QVERIFY2(metrics.horizontalAdvance(text) + 2 * margin <= button->Width(),
+                     qPrintable(text));
             QVERIFY2(metrics.height() + 2 * frame <= button->Height(), qPrintable(text));
         }
         // Radio items: indicator, spacing and text within the item's cell.
@@ -219,8 +233,8 @@ private slots:
             for (int i = 0; i < group->Items().Count(); ++i) {
                 auto* button = qobject_cast<QRadioButton*>(group->button(i));
                 const QFontMetrics metrics(button->font());
-                const int indicator = button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth,
-                                                                   nullptr, button);
+                const int indicator = button->style()->pixelMetric(
+                    QStyle::PM_ExclusiveIndicatorWidth, nullptr, button);
                 const int spacing = button->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing,
                                                                  nullptr, button);
                 QVERIFY2(indicator + spacing + metrics.horizontalAdvance(button->text()) <=
@@ -283,9 +297,9 @@ private slots:
             }
             widget = widget->nextInFocusChain();
         } while (widget != start);
-        QCOMPARE(order, (QStringList{"ClassRG", "CountryRG", "AvailLB", "CurrentLB", "AddBtn",
-                                     "RemoveBtn", "ReadDRAVBtn", "GetDRAVBtn", "WriteDRAVBtn",
-                                     "HelpBtn"}));
+        QCOMPARE(order,
+                 (QStringList{"ClassRG", "CountryRG", "AvailLB", "CurrentLB", "AddBtn", "RemoveBtn",
+                              "ReadDRAVBtn", "GetDRAVBtn", "WriteDRAVBtn", "HelpBtn"}));
     }
 
     void helpWindowShowsBesideTheMainWindowOnceAndKeepsItsEdits() {
