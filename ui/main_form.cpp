@@ -194,8 +194,11 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     if (!SaveDialog1->Execute())
         return;
     std::string error;
-    if (!writeListFile(SaveDialog1->FileName(), state_.Purchases, state_.Catalogue, error))
-        Application().MessageBox(error, "Write DRAV File", MB_OK | MB_ICONWARNING);
+    if (writeListFile(SaveDialog1->FileName(), state_.Purchases, state_.Catalogue, error))
+        return;
+    if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
+        error[0] = static_cast<char>(error[0] - 'a' + 'A');
+    Application().MessageBox(error, "Write DRAV File", MB_OK | MB_ICONWARNING);
 }
 
 void TForm1::HelpBtnClick(TObject*) {
