@@ -277,8 +277,9 @@ void TListBox::SetItemIndex(int index) {
 
 void TListBox::SetItemHeight(int height) {
     QListWidget* list = as<QListWidget>(widget());
-    delete list->itemDelegate();
+    QAbstractItemDelegate* previous = list->itemDelegate();
     list->setItemDelegate(new RowHeightDelegate(list, height));
+    delete previous;
 }
 
 // TMemo

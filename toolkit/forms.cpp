@@ -67,6 +67,11 @@ class FormWidget final : public QWidget {
         // A window manager adds its frame after the window is mapped.
         QTimer::singleShot(0, this, [this] { form_.placeOnScreen(); });
     }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (isVisible())
+            form_.placeOnScreen();
+    }
 
   private:
     TForm& form_;
