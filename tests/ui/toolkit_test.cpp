@@ -111,6 +111,16 @@ class ToolkitTest : public QObject {
         QCOMPARE(application.MainForm(), form);
         QCOMPARE(form->label->Caption(), std::string("before"));
         QVERIFY(!application.Terminated());
+
+        // The loop then shows the window with what the handler had done.
+        bool shown = false;
+        QTimer::singleShot(0, form->widget(), [&] {
+            shown = form->Visible();
+            form->widget()->close();
+        });
+        application.Run();
+        QVERIFY(shown);
+        QVERIFY(application.Terminated());
     }
 
     void messageBoxStyleZeroHasOnlyOkAndNoIcon() {
