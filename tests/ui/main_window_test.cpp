@@ -132,6 +132,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { rivure::test::quietOffscreenPlatform(); }
     void completeInstallationOpensOnGermanInfantry() {
         Installation game;
         game.write();

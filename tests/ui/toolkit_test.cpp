@@ -19,6 +19,7 @@ class ToolkitTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { rivure::test::quietOffscreenPlatform(); }
     void titleIsTheProgramFileNameUpToItsFirstDot_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("title");

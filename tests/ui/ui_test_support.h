@@ -113,6 +113,20 @@ class ModalAnswers {
     QStringList unexpectedTitles_;
 };
 
+// The offscreen platform warns of every window operation it leaves out
+// (raising, size hints); the tests' output keeps everything else. Call it
+// once the test run has installed its own handler.
+inline void quietOffscreenPlatform() {
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg && message.startsWith("This plugin does not support"))
+                return;
+            if (previous)
+                previous(type, context, message);
+        });
+}
+
 inline void click(TButton* button) {
     QTest::mouseClick(button->widget(), Qt::LeftButton);
 }

@@ -80,6 +80,7 @@ class WindowDefinitionTest : public QObject {
     TForm1& form() { return *editor_->frame.Form1; }
 
   private slots:
+    void initTestCase() { rivure::test::quietOffscreenPlatform(); }
     void init() {
         game_ = std::make_unique<Installation>();
         game_->write();
