@@ -33,9 +33,18 @@ struct ShownBox {
     QMessageBox::StandardButtons buttons;
 };
 
+// Closes a modal window without an answer.
+inline void dismiss(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
 // Answers the modal windows that open while it lives, in order, each with the
-// next expected answer. A modal window nobody expected is recorded and
-// closed, so that a test never hangs on one.
+// next expected answer. A modal window nobody expected, or one that stays
+// open after its answer, is counted as unexpected and closed, so that a test
+// never hangs on one.
 class ModalAnswers {
   public:
     ModalAnswers() {
@@ -50,7 +59,10 @@ class ModalAnswers {
     void expectMessageBox(ShownBox* shown = nullptr) {
         expect([shown](QWidget* widget) {
             auto* box = qobject_cast<QMessageBox*>(widget);
-            QVERIFY2(box, "expected a message box");
+            if (!box) {
+                dismiss(widget);
+                QFAIL("expected a message box");
+            }
             if (shown)
                 *shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
             box->done(QMessageBox::Ok);
@@ -62,11 +74,17 @@ class ModalAnswers {
     void expectFileDialog(const QString& name, std::function<void(QFileDialog*)> inspect = {}) {
         expect([name, inspect](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            QVERIFY2(dialog, "expected a file dialog");
+            if (!dialog) {
+                dismiss(widget);
+                QFAIL("expected a file dialog");
+            }
             if (inspect)
                 inspect(dialog);
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(edit);
+            if (!edit) {
+                dismiss(dialog);
+                QFAIL("the file dialog has no file name field");
+            }
             edit->setText(name);
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
@@ -75,7 +93,10 @@ class ModalAnswers {
     void expectFileDialogCancelled(std::function<void(QFileDialog*)> inspect = {}) {
         expect([inspect](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            QVERIFY2(dialog, "expected a file dialog");
+            if (!dialog) {
+                dismiss(widget);
+                QFAIL("expected a file dialog");
+            }
             if (inspect)
                 inspect(dialog);
             dialog->reject();
@@ -89,16 +110,22 @@ class ModalAnswers {
   private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == last_)
+        if (modal == nullptr)
             return;
+        if (modal == last_) {
+            if (++stillOpen_ == 200) {
+                ++unexpected_;
+                unexpectedTitles_ << modal->windowTitle() + " (still open)";
+                dismiss(modal);
+            }
+            return;
+        }
         last_ = modal;
+        stillOpen_ = 0;
         if (answers_.empty()) {
             ++unexpected_;
             unexpectedTitles_ << modal->windowTitle();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
+            dismiss(modal);
             return;
         }
         const auto answer = std::move(answers_.front());
@@ -109,6 +136,7 @@ class ModalAnswers {
     QTimer timer_;
     QPointer<QWidget> last_;
     std::deque<std::function<void(QWidget*)>> answers_;
+    int stillOpen_ = 0;
     int unexpected_ = 0;
     QStringList unexpectedTitles_;
 };
