@@ -134,18 +134,18 @@ void BM_EquipmentLoad_Floor(benchmark::State& state) {
     }
 }
 
-// The available list of every class: the unit numbers and each row's text.
+// The available list of every class: the unit numbers and each row's text,
+// handed on one by one as the list box takes them.
 void BM_FillAvailableRows(benchmark::State& state) {
     const Fixture& f = fixture();
     std::array<std::int32_t, AvailUnitEntries> AvailUnit{};
-    std::vector<std::string> rows;
     for (auto _ : state) {
         for (int k = 0; k < ClassCount; ++k) {
-            rows.clear();
             const int count = f.catalogue.unitsOfClass(k, AvailUnit);
-            for (int r = 0; r < count; ++r)
-                rows.push_back(availableRowText(f.catalogue, AvailUnit[r]));
-            benchmark::DoNotOptimize(rows.data());
+            for (int r = 0; r < count; ++r) {
+                const std::string row = availableRowText(f.catalogue, AvailUnit[r]);
+                benchmark::DoNotOptimize(row.data());
+            }
         }
     }
 }
@@ -213,32 +213,40 @@ void BM_WriteListFile(benchmark::State& state) {
     }
 }
 
-// Open, one write of the same bytes, close.
+// Create the file, one write of the same bytes, close.
 void BM_WriteListFile_Floor(benchmark::State& state) {
     const Fixture& f = fixture();
     for (auto _ : state) {
-        const int fd = openOrThrow(f.floorPath, O_WRONLY | O_CREAT | O_TRUNC);
+        ::unlink(f.floorPath.c_str());
+        const int fd = openOrThrow(f.floorPath, O_WRONLY | O_CREAT | O_EXCL);
         const ssize_t put = ::write(fd, f.exportBytes.data(), f.exportBytes.size());
         ::close(fd);
         benchmark::DoNotOptimize(put);
     }
 }
 
-// The text alone, in memory, and its floor: one copy of the same bytes.
+// The same bytes written whole or not at all at its least: a new file beside
+// the target, one write, fsync, close, rename over the target.
+void BM_WriteListFile_FloorSynced(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const std::string temporary = f.floorPath + ".tmp";
+    for (auto _ : state) {
+        const int fd = openOrThrow(temporary, O_WRONLY | O_CREAT | O_EXCL);
+        const ssize_t put = ::write(fd, f.exportBytes.data(), f.exportBytes.size());
+        const int synced = ::fsync(fd);
+        ::close(fd);
+        const int renamed = ::rename(temporary.c_str(), f.floorPath.c_str());
+        benchmark::DoNotOptimize(put + synced + renamed);
+    }
+}
+
+// The text alone, in memory: the part of the export that is ours.
 void BM_WriteListText(benchmark::State& state) {
     const Fixture& f = fixture();
     for (auto _ : state) {
         TextOutput out;
         WriteListText(out, f.list, f.catalogue);
         benchmark::DoNotOptimize(out.bytes().data());
-    }
-}
-
-void BM_WriteListText_Floor(benchmark::State& state) {
-    const Fixture& f = fixture();
-    for (auto _ : state) {
-        std::string copy(f.exportBytes);
-        benchmark::DoNotOptimize(copy.data());
     }
 }
 
@@ -254,7 +262,7 @@ BENCHMARK(BM_ClassListUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClassListUnits_Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteListFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteListFile_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteListFile_FloorSynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteListText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteListText_Floor)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

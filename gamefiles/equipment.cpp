@@ -45,12 +45,11 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     const std::string_view name = catalogue.UnitName(unit);
     char number[16];
     const char* numberEnd = std::to_chars(number, number + sizeof number, unit).ptr;
-    std::string text;
-    text.reserve(name.size() + 3 + static_cast<std::size_t>(numberEnd - number));
-    text += name;
-    text += " (";
-    text.append(number, static_cast<std::size_t>(numberEnd - number));
-    text += ')';
+    std::string text(name.size() + 3 + static_cast<std::size_t>(numberEnd - number), ')');
+    char* at = std::copy(name.begin(), name.end(), text.data());
+    *at++ = ' ';
+    *at++ = '(';
+    std::copy(static_cast<const char*>(number), numberEnd, at);
     return text;
 }
 
