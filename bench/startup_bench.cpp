@@ -157,6 +157,15 @@ Run measure(Display& display, const std::string& program, bool terminate) {
     return run;
 }
 
+// The program's directory and name: enough to tell the lines apart.
+std::string shortName(const std::string& path) {
+    const std::size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return path;
+    const std::size_t before = path.rfind('/', last - 1);
+    return before == std::string::npos ? path : path.substr(before + 1);
+}
+
 template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -212,9 +221,10 @@ int main(int argc, char** argv) {
             floorTime = time;
             floorRss = memory;
         }
+        const std::string name = shortName(programs[p]);
         const std::string window =
             std::to_string(results[p].front().width) + "x" + std::to_string(results[p].front().height);
-        std::printf("%-40s %5zu %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n", programs[p].c_str(), times.size(),
+        std::printf("%-40s %5zu %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n", name.c_str(), times.size(),
                     time, *std::min_element(times.begin(), times.end()),
                     *std::max_element(times.begin(), times.end()), memory, *std::max_element(rss.begin(), rss.end()),
                     window.c_str(), time / floorTime, memory - floorRss);
