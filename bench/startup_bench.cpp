@@ -13,8 +13,9 @@
 // report), and its peak resident memory is taken from wait4. Nothing inside
 // the programs is needed for this: any X11 program can be measured.
 //
-// Prints one line per program: median, minimum and maximum time, median and
-// maximum peak memory, and the median time and memory beside the first
+// Prints one line per program: median, minimum and maximum time, the median
+// processor time the program used (user and system), median and maximum peak
+// memory, and the median time and memory beside the first
 // program's, which is the floor.
 
 #include <xcb/damage.h>
@@ -49,6 +50,7 @@ constexpr auto PaintTimeout = std::chrono::seconds(30);
 
 struct Run {
     double milliseconds = 0;
+    double cpuMilliseconds = 0; // user and system time of the program
     long peakKilobytes = 0;
     int width = 0;
     int height = 0;
@@ -151,6 +153,8 @@ Run measure(Display& display, const std::string& program, bool terminate) {
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.peakKilobytes = usage.ru_maxrss;
+    auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     if (!painted)
         die(program + " showed no painted window within 30 s");
     display.settle();
@@ -204,15 +208,17 @@ int main(int argc, char** argv) {
                 results[p].push_back(run);
         }
 
-    std::printf("%-40s %5s %9s %9s %9s %11s %11s %9s %10s %9s\n", "program", "runs", "median_ms", "min_ms",
-                "max_ms", "rss_med_kb", "rss_max_kb", "window", "time_ratio", "rss_d_kb");
+    std::printf("%-28s %5s %9s %9s %9s %9s %11s %11s %9s %10s %9s\n", "program", "runs", "median_ms", "min_ms",
+                "max_ms", "cpu_ms", "rss_med_kb", "rss_max_kb", "window", "time_ratio", "rss_d_kb");
     double floorTime = 0;
     long floorRss = 0;
     for (std::size_t p = 0; p < programs.size(); ++p) {
         std::vector<double> times;
+        std::vector<double> cpu;
         std::vector<long> rss;
         for (const Run& run : results[p]) {
             times.push_back(run.milliseconds);
+            cpu.push_back(run.cpuMilliseconds);
             rss.push_back(run.peakKilobytes);
         }
         const double time = median(times);
@@ -224,9 +230,9 @@ int main(int argc, char** argv) {
         const std::string name = shortName(programs[p]);
         const std::string window =
             std::to_string(results[p].front().width) + "x" + std::to_string(results[p].front().height);
-        std::printf("%-40s %5zu %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n", name.c_str(), times.size(),
+        std::printf("%-28s %5zu %9.2f %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n", name.c_str(), times.size(),
                     time, *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), memory, *std::max_element(rss.begin(), rss.end()),
+                    *std::max_element(times.begin(), times.end()), median(cpu), memory, *std::max_element(rss.begin(), rss.end()),
                     window.c_str(), time / floorTime, memory - floorRss);
     }
     return 0;
