@@ -62,18 +62,21 @@ struct Run {
 }
 
 class Display {
-public:
+  public:
     Display() {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_))
             die("cannot connect to the X display in DISPLAY");
-        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        const xcb_query_extension_reply_t* damage =
+            xcb_get_extension_data(connection_, &xcb_damage_id);
         if (damage == nullptr || !damage->present)
             die("the X server has no DAMAGE extension");
         damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
-        std::free(xcb_damage_query_version_reply(
-            connection_, xcb_damage_query_version(connection_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-            nullptr));
+        std::free(xcb_damage_query_version_reply(connection_,
+                                                 xcb_damage_query_version(connection_,
+                                                                          XCB_DAMAGE_MAJOR_VERSION,
+                                                                          XCB_DAMAGE_MINOR_VERSION),
+                                                 nullptr));
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -86,7 +89,8 @@ public:
     bool waitForFirstPaint(Clock::time_point deadline, Run& run) {
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                       &std::free);
                 const std::uint8_t type = event->response_type & 0x7F;
                 if (type == XCB_CREATE_NOTIFY) {
                     const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
@@ -102,7 +106,8 @@ public:
             }
             if (xcb_connection_has_error(connection_))
                 die("lost the X display");
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -113,12 +118,13 @@ public:
     // Lets the server finish with the windows of a killed program, and drops
     // their events, before the next program starts.
     void settle() {
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
             std::free(event);
     }
 
-private:
+  private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     std::uint8_t damageEvent_ = 0;
@@ -190,7 +196,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--term") {
             terminate = true;
         } else if (arg.starts_with("-")) {
-            std::fprintf(stderr, "usage: startup-bench [--runs N] [--warmup N] [--term] PROGRAM...\n");
+            std::fprintf(stderr,
+                         "usage: startup-bench [--runs N] [--warmup N] [--term] PROGRAM...\n");
             return 2;
         } else {
             programs.emplace_back(arg);
@@ -208,8 +215,9 @@ int main(int argc, char** argv) {
                 results[p].push_back(run);
         }
 
-    std::printf("%-28s %5s %9s %9s %9s %9s %11s %11s %9s %10s %9s\n", "program", "runs", "median_ms", "min_ms",
-                "max_ms", "cpu_ms", "rss_med_kb", "rss_max_kb", "window", "time_ratio", "rss_d_kb");
+    std::printf("%-28s %5s %9s %9s %9s %9s %11s %11s %9s %10s %9s\n", "program", "runs",
+                "median_ms", "min_ms", "max_ms", "cpu_ms", "rss_med_kb", "rss_max_kb", "window",
+                "time_ratio", "rss_d_kb");
     double floorTime = 0;
     long floorRss = 0;
     for (std::size_t p = 0; p < programs.size(); ++p) {
@@ -228,12 +236,13 @@ int main(int argc, char** argv) {
             floorRss = memory;
         }
         const std::string name = shortName(programs[p]);
-        const std::string window =
-            std::to_string(results[p].front().width) + "x" + std::to_string(results[p].front().height);
-        std::printf("%-28s %5zu %9.2f %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n", name.c_str(), times.size(),
-                    time, *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), median(cpu), memory, *std::max_element(rss.begin(), rss.end()),
-                    window.c_str(), time / floorTime, memory - floorRss);
+        const std::string window = std::to_string(results[p].front().width) + "x" +
+                                   std::to_string(results[p].front().height);
+        std::printf("%-28s %5zu %9.2f %9.2f %9.2f %9.2f %11ld %11ld %9s %10.3f %9ld\n",
+                    name.c_str(), times.size(), time, *std::min_element(times.begin(), times.end()),
+                    *std::max_element(times.begin(), times.end()), median(cpu), memory,
+                    *std::max_element(rss.begin(), rss.end()), window.c_str(), time / floorTime,
+                    memory - floorRss);
     }
     return 0;
 }

@@ -24,7 +24,8 @@ namespace {
 std::string_view unitLineStart(std::int32_t unit, std::array<char, 24>& line) {
     constexpr std::string_view indent = "\n     ";
     char digits[12];
-    const auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, unit).ptr - digits);
+    const auto count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, unit).ptr - digits);
     char* at = std::copy(indent.begin(), indent.end(), line.data());
     at = std::fill_n(at, count < 3 ? 3 - count : 0, '0');
     at = std::copy(digits, digits + count, at);

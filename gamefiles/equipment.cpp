@@ -61,7 +61,8 @@ EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogu
         return {EquipmentLoad::TooLarge, *length};
     EquipmentCatalogue::Image& image = catalogue.EquipmentImage;
     file.seek(0);
-    const std::size_t copied = file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
+    const std::size_t copied =
+        file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(copied), image.end(), 0);
     return {EquipmentLoad::Loaded, *length};
 }

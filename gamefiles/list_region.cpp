@@ -10,7 +10,8 @@ bool ReadZString(unsigned char* buffer, int limit, ByteStream& file) {
         const std::span<const unsigned char> bytes = file.buffered();
         if (bytes.empty())
             return true;
-        const auto first = std::find_if(bytes.begin(), bytes.end(), [](unsigned char b) { return b != 0; });
+        const auto first =
+            std::find_if(bytes.begin(), bytes.end(), [](unsigned char b) { return b != 0; });
         file.consume(static_cast<std::size_t>(first - bytes.begin()));
         if (first != bytes.end())
             break;
@@ -48,9 +49,13 @@ void passOverStringsBeforeMarkerStart(ByteStream& file) {
     if (position >= ScanEnd)
         return;
     const std::span<const unsigned char> bytes = file.buffered();
-    const std::size_t window = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(ScanEnd - position));
+    if (bytes.empty())
+        return;
+    const std::size_t window =
+        std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(ScanEnd - position));
     const unsigned char* const start = bytes.data();
-    const auto* candidate = static_cast<const unsigned char*>(std::memchr(start, ListMarker[0], window));
+    const auto* candidate =
+        static_cast<const unsigned char*>(std::memchr(start, ListMarker[0], window));
     const unsigned char* const end = candidate ? candidate : start + window;
     const unsigned char* runStart = end;
     while (runStart != start && runStart[-1] != 0)

@@ -33,7 +33,8 @@ void ByteStream::seek(std::int64_t offset) {
 std::size_t ByteStream::read(std::span<unsigned char> into) {
     const std::size_t buffered = static_cast<std::size_t>(end_ - next_);
     std::size_t copied = std::min(buffered, into.size());
-    std::memcpy(into.data(), next_, copied);
+    if (copied != 0)
+        std::memcpy(into.data(), next_, copied);
     next_ += copied;
     // The rest comes straight from the source, without a copy through the buffer.
     while (copied < into.size()) {

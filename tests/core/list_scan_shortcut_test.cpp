@@ -44,7 +44,7 @@ std::int32_t scanByteByByte(ByteStream& file) {
 }
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed) : state_(seed) {}
     std::uint32_t below(std::uint32_t bound) {
         state_ ^= state_ << 13;
@@ -53,7 +53,7 @@ public:
         return state_ % bound;
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 
@@ -105,7 +105,8 @@ std::vector<unsigned char> scanWindowFile(std::uint32_t seed) {
         }
     }
     if (random.below(3) == 0)
-        bytes.resize(static_cast<std::size_t>(ScanStart - 10 + random.below(ScanEnd - ScanStart + 20)));
+        bytes.resize(
+            static_cast<std::size_t>(ScanStart - 10 + random.below(ScanEnd - ScanStart + 20)));
     return {bytes.begin(), bytes.end()};
 }
 
