@@ -11,7 +11,8 @@
 namespace rivure {
 
 // A positioned, buffered source of bytes. The readers of the game files take
-// bytes from it one at a time; the source behind it is asked for large blocks.
+// bytes from it one at a time or straight out of its buffer; the source
+// behind it is asked for large blocks.
 class ByteStream {
   public:
     virtual ~ByteStream() = default;
