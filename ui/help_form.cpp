@@ -75,8 +75,12 @@ THelpForm::THelpForm(TApplication& application) : TForm(application) {
     HelpMemo->SetFont({"MS Sans Serif", -17, clBlack, TFontCharset::Ansi});
     HelpMemo->SetScrollBars(TScrollStyle::ssVertical);
     HelpMemo->SetTabOrder(0);
+    // Added as one piece: the memo lays its whole text out again for every line added.
+    std::string text;
     for (const std::string_view line : HelpText)
-        HelpMemo->Lines().Add(std::string(line));
+        (text += line) += '\n';
+    text.pop_back();
+    HelpMemo->Lines().Add(text);
     ApplyTabOrder();
 }
 
