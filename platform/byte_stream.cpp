@@ -91,6 +91,7 @@ namespace {
 
 bool isDirectory(std::FILE* file, const std::string& path) {
 #ifdef _WIN32
+    (void)file;
     std::error_code ignored;
     return std::filesystem::is_directory(path, ignored);
 #else
