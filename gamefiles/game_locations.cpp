@@ -71,6 +71,10 @@ ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseLi
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
                       PurchaseList& list) {
     paths = DeriveGamePaths(ownPath);
+    // Without its own path the program cannot tell where the game is; the
+    // relative paths would read whatever game the current directory holds.
+    if (ownPath.empty())
+        return false;
     return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list) == ListLoad::Loaded;
 }
 

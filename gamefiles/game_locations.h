@@ -47,7 +47,8 @@ ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseLi
                           PurchaseList& list);
 
 // The start-up load: derives paths from ownPath, then reads the list. True when
-// the list was read and unpacked; paths are set in either case.
+// the list was read and unpacked; paths are set in either case. An empty
+// ownPath (the system could not tell it) reads nothing.
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
                       PurchaseList& list);
 
