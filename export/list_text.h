@@ -13,11 +13,11 @@ inline constexpr std::string_view CommentLine = "ASCII DRAV file written by RIVU
 // Text written in text mode: every "\n" becomes CR LF, also one inside a unit
 // name; no other byte changes. The same bytes on every platform.
 class TextOutput {
-public:
+  public:
     void write(std::string_view text);
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 

@@ -20,7 +20,7 @@ inline constexpr int AvailUnitEntries = 400;
 // The game's equipment file held byte for byte: 2 bytes not read, then
 // 50-byte records, record n naming unit number n.
 class EquipmentCatalogue {
-public:
+  public:
     using Image = std::array<unsigned char, EquipmentImageSize>;
     Image EquipmentImage{};
 

@@ -13,8 +13,9 @@ std::string listLoadMessage(ListLoad outcome, const std::string& path, int error
     case ListLoad::CannotOpen:
         return "cannot open " + path + ": " + std::strerror(errorNumber);
     case ListLoad::MarkerNotFound:
-        return path + ": no purchase list found (no \"" + ListMarker + "\" marker between offsets " +
-               std::to_string(ScanStart) + " and " + std::to_string(ScanEnd) + ")";
+        return path + ": no purchase list found (no \"" + ListMarker +
+               "\" marker between offsets " + std::to_string(ScanStart) + " and " +
+               std::to_string(ScanEnd) + ")";
     case ListLoad::Truncated:
         return path + ": the file ends inside the purchase list";
     case ListLoad::DoesNotFit:

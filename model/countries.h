@@ -12,20 +12,19 @@ inline constexpr int ClassCount = 12;
 // Index order is the order of the class lists in the game's raw list, of the
 // blocks in the text file and of the items of the radio groups.
 inline constexpr std::array<std::string_view, CountryCount> CountryLabels{
-    "Norway", "UK",      "Italy",      "Poland",  "Germany", "Belgium",  "France",
-    "USSR",   "US",      "Yugoslavia", "Rumania", "Hungary", "Bulgaria", "Greece"};
+    "Norway", "UK", "Italy",      "Poland",  "Germany", "Belgium",  "France",
+    "USSR",   "US", "Yugoslavia", "Rumania", "Hungary", "Bulgaria", "Greece"};
 
 inline constexpr std::array<std::string_view, CountryCount> CountryNames{
-    "Norway",        "United Kingdom", "Italy",   "Poland",  "Germany",
-    "Belgium",       "France",         "Soviet Union", "United States", "Yugoslavia",
-    "Rumania",       "Hungary",        "Bulgaria", "Greece"};
+    "Norway",       "United Kingdom", "Italy",      "Poland",  "Germany", "Belgium",  "France",
+    "Soviet Union", "United States",  "Yugoslavia", "Rumania", "Hungary", "Bulgaria", "Greece"};
 
 inline constexpr std::array<std::string_view, CountryCount> CountryAdjectives{
     "Norwegian", "British",  "Italian",  "Polish",   "German",    "Belgian",   "French",
     "Soviet",    "American", "Yugoslav", "Rumanian", "Hungarian", "Bulgarian", "Greek"};
 
 inline constexpr std::array<std::string_view, ClassCount> ClassLabels{
-    "Infantry", "Tank",    "Recon",       "Anti-Tank",   "Artillery", "Anti-Aircraft",
+    "Infantry",    "Tank", "Recon",   "Anti-Tank",   "Artillery",   "Anti-Aircraft",
     "Air Defense", "Fort", "Fighter", "Tac. Bomber", "Lvl. Bomber", "Transport"};
 
 inline constexpr std::array<std::string_view, ClassCount> ClassNames{
@@ -41,7 +40,11 @@ constexpr std::uint8_t ClassCode(int classIndex) {
     return static_cast<std::uint8_t>(classIndex == 11 ? 15 : classIndex);
 }
 
-constexpr bool validCountry(int country) { return country >= 0 && country < CountryCount; }
-constexpr bool validClass(int classIndex) { return classIndex >= 0 && classIndex < ClassCount; }
+constexpr bool validCountry(int country) {
+    return country >= 0 && country < CountryCount;
+}
+constexpr bool validClass(int classIndex) {
+    return classIndex >= 0 && classIndex < ClassCount;
+}
 
 } // namespace rivure

@@ -25,7 +25,7 @@ using Table = std::array<std::array<ClassList, ClassCount>, CountryCount>;
 // not including, the first entry below 1, and at most 48. Every reader goes
 // through ClassListUnits.
 class PurchaseList {
-public:
+  public:
     Table PurchaseTable{};
     std::int32_t UsedSlots = 0;
 

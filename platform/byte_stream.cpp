@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace rivure {
@@ -40,7 +41,8 @@ MemoryStream::MemoryStream(std::span<const unsigned char> bytes)
 std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size())
         return 0;
-    const std::size_t count = std::min(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    const std::size_t count =
+        std::min(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
     std::memcpy(into.data(), bytes_.data() + offset, count);
     return count;
 }
@@ -49,6 +51,11 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
     const std::optional<std::string> actual = resolvePath(path);
     if (!actual) {
         errno = ENOENT;
+        return nullptr;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(*actual, ignored)) {
+        errno = EISDIR; // fopen would open a directory on some systems, and reads then fail
         return nullptr;
     }
     std::FILE* file = std::fopen(actual->c_str(), "rb");
@@ -61,7 +68,9 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
 
 FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
 
-FileStream::~FileStream() { std::fclose(file_); }
+FileStream::~FileStream() {
+    std::fclose(file_);
+}
 
 std::optional<std::int64_t> FileStream::length() {
     if (std::fseek(file_, 0, SEEK_END) != 0)
@@ -75,7 +84,8 @@ std::optional<std::int64_t> FileStream::length() {
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset != filePosition_) {
-        if (offset > std::numeric_limits<long>::max() || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+        if (offset > std::numeric_limits<long>::max() ||
+            std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
             filePosition_ = -1;
             return 0;
         }

@@ -13,7 +13,7 @@ namespace rivure {
 // A positioned, buffered source of bytes. The readers of the game files take
 // bytes from it one at a time; the source behind it is asked for large blocks.
 class ByteStream {
-public:
+  public:
     virtual ~ByteStream() = default;
 
     // The next byte (0..255), or -1 at the end of the stream or on a read error.
@@ -31,7 +31,7 @@ public:
     // Length of the whole stream in bytes, or nothing when it cannot be told.
     virtual std::optional<std::int64_t> length() = 0;
 
-protected:
+  protected:
     explicit ByteStream(std::size_t bufferSize)
         : buffer_(bufferSize), next_(buffer_.data()), end_(buffer_.data()) {}
 
@@ -39,7 +39,7 @@ protected:
     // 0 at the end or on an error.
     virtual std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) = 0;
 
-private:
+  private:
     bool refill();
 
     std::vector<unsigned char> buffer_;
@@ -49,23 +49,23 @@ private:
 };
 
 class MemoryStream final : public ByteStream {
-public:
+  public:
     explicit MemoryStream(std::span<const unsigned char> bytes);
 
     std::optional<std::int64_t> length() override {
         return static_cast<std::int64_t>(bytes_.size());
     }
 
-protected:
+  protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
-private:
+  private:
     std::span<const unsigned char> bytes_;
 };
 
 // A file opened for reading, without translation of any byte.
 class FileStream final : public ByteStream {
-public:
+  public:
     // Opens path, matching its components' letter case as the platform does
     // (see resolvePath). Nothing, with errno set, when it cannot be opened.
     static std::unique_ptr<FileStream> open(const std::string& path);
@@ -76,10 +76,10 @@ public:
 
     std::optional<std::int64_t> length() override;
 
-protected:
+  protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
-private:
+  private:
     explicit FileStream(std::FILE* file);
 
     std::FILE* file_;

@@ -19,7 +19,9 @@ namespace rivure {
 
 namespace {
 
-std::string reason(int errorNumber) { return std::strerror(errorNumber); }
+std::string reason(int errorNumber) {
+    return std::strerror(errorNumber);
+}
 
 std::string temporaryNameBeside(const std::string& path, int attempt) {
     static std::atomic<unsigned> counter{0};
@@ -38,13 +40,15 @@ bool flushToDisk(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
 #else
-    return fsync(fileno(file)) == 0 || errno == EINVAL; // EINVAL: the file cannot be synced (a pipe, /dev/full)
+    return fsync(fileno(file)) == 0 ||
+           errno == EINVAL; // EINVAL: the file cannot be synced (a pipe, /dev/full)
 #endif
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif

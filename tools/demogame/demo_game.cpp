@@ -16,7 +16,7 @@ namespace {
 
 // xorshift32: the same files on every machine and every run.
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
     std::uint32_t next() {
         state_ ^= state_ << 13;
@@ -26,7 +26,7 @@ public:
     }
     int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
 
-private:
+  private:
     std::uint32_t state_;
 };
 
@@ -57,8 +57,8 @@ void fillData(std::string& bytes, std::int64_t from, std::int64_t to, Random& ra
 
 std::string syllableWord(Random& random, int syllables, bool capital) {
     static constexpr std::array<const char*, 24> parts{
-        "ka", "ro", "vek", "tan", "mir", "dor", "sa", "li", "bar", "nu", "gel", "tor",
-        "vi", "zan", "pe", "lon", "ur", "ha", "sk", "mo", "rin", "te", "ga", "fel"};
+        "ka", "ro",  "vek", "tan", "mir", "dor", "sa", "li", "bar", "nu", "gel", "tor",
+        "vi", "zan", "pe",  "lon", "ur",  "ha",  "sk", "mo", "rin", "te", "ga",  "fel"};
     std::string word;
     for (int s = 0; s < syllables; ++s)
         word += parts[random.below(static_cast<int>(parts.size()))];
@@ -69,8 +69,9 @@ std::string syllableWord(Random& random, int syllables, bool capital) {
 
 std::string unitName(std::uint8_t code, Random& random) {
     static constexpr std::array<const char*, 18> kinds{
-        "Rifles", "Tank",     "Scout", "AT Gun", "Howitzer", "Flak",   "AD Gun", "Bunker", "Fighter",
-        "Bomber", "Heavy Bmr", "Patrol", "Escort", "Cruiser", "Barge", "Truck",  "Convoy", "Carrier"};
+        "Rifles", "Tank",    "Scout",   "AT Gun", "Howitzer",  "Flak",
+        "AD Gun", "Bunker",  "Fighter", "Bomber", "Heavy Bmr", "Patrol",
+        "Escort", "Cruiser", "Barge",   "Truck",  "Convoy",    "Carrier"};
     std::string name = syllableWord(random, 2, true);
     name += ' ';
     name += std::to_string(10 + random.below(60));
@@ -92,7 +93,8 @@ std::string equipmentBytes(const std::vector<Record>& records) {
         if (start + RecordSize > bytes.size())
             bytes.resize(start + RecordSize, '\0');
         const std::string& name = records[i].name;
-        std::memcpy(bytes.data() + start, name.data(), std::min<std::size_t>(name.size(), RecordSize));
+        std::memcpy(bytes.data() + start, name.data(),
+                    std::min<std::size_t>(name.size(), RecordSize));
         if (name.size() < ClassCodeOffset + 1u)
             bytes[start + ClassCodeOffset] = static_cast<char>(records[i].classCode);
     }
@@ -203,7 +205,8 @@ DemoGame makeDemoGame() {
         for (int k = 0; k < ClassCount; ++k) {
             std::vector<std::int32_t> pool = unitsOfClass[k];
             for (int n = 0; n < sizes[c][k] && !pool.empty(); ++n) {
-                const auto pick = static_cast<std::size_t>(random.below(static_cast<int>(pool.size())));
+                const auto pick =
+                    static_cast<std::size_t>(random.below(static_cast<int>(pool.size())));
                 game.lists[c][k].push_back(pool[pick]);
                 pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
             }

@@ -51,8 +51,7 @@ DemoGame makeDemoGame();
 // names as given, so a test can use any letter case).
 void writeInstallation(const std::filesystem::path& game, const std::string& executable,
                        const std::string& equipment, const std::string& exeDir = "Exe",
-                       const std::string& exeName = "Panzer.exe",
-                       const std::string& datDir = "Dat",
+                       const std::string& exeName = "Panzer.exe", const std::string& datDir = "Dat",
                        const std::string& eqpName = "Panzequp.eqp");
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);

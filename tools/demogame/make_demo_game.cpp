@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::string_view(argv[1]).starts_with("-")) {
-        std::fprintf(stderr, "usage: make-demo-game DIR\n"
-                             "Writes DIR/Exe/Panzer.exe and DIR/Dat/Panzequp.eqp of a made-up game.\n");
+        std::fprintf(stderr,
+                     "usage: make-demo-game DIR\n"
+                     "Writes DIR/Exe/Panzer.exe and DIR/Dat/Panzequp.eqp of a made-up game.\n");
         return 2;
     }
     try {

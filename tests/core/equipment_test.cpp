@@ -1,0 +1,127 @@
+#include "gamefiles/equipment.h"
+
+#include "tests/core/test_files.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace rivure {
+namespace {
+
+EquipmentCatalogue catalogueOf(const std::string& bytes) {
+    EquipmentCatalogue catalogue;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    MemoryStream stream({data, bytes.size()});
+    EXPECT_EQ(ReadEquipment(stream, catalogue).outcome, EquipmentLoad::Loaded);
+    return catalogue;
+}
+
+std::vector<std::int32_t> classUnits(const EquipmentCatalogue& catalogue, int classIndex) {
+    std::array<std::int32_t, AvailUnitEntries> avail{};
+    const int rows = catalogue.unitsOfClass(classIndex, avail);
+    return {avail.begin(), avail.begin() + rows};
+}
+
+TEST(EquipmentCatalogue, ListsEachClassByItsCodeInUnitOrder) {
+    const EquipmentCatalogue catalogue = catalogueOf(demo::equipmentBytes({
+        {"Rifles", 0},
+        {"Light Tank", 1},
+        {"Truck", 15},
+        {"Barge", 11},
+        {"Boat", 14},
+        {"Odd", 16},
+        {"Guards", 0},
+        {"Ship", 255},
+    }));
+    EXPECT_EQ(classUnits(catalogue, 0), (std::vector<std::int32_t>{1, 7}));
+    EXPECT_EQ(classUnits(catalogue, 1), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(classUnits(catalogue, 11), (std::vector<std::int32_t>{3}));
+    for (int k = 2; k <= 10; ++k)
+        EXPECT_TRUE(classUnits(catalogue, k).empty()) << k;
+    EXPECT_EQ(availableRowText(catalogue, 2), "Light Tank (2)");
+    EXPECT_EQ(catalogue.UnitName(7), "Guards");
+}
+
+TEST(EquipmentCatalogue, EndsAtTheFirstRecordWithAnEmptyName) {
+    const EquipmentCatalogue catalogue =
+        catalogueOf(demo::equipmentBytes({{"Rifles", 0}, {"", 0}, {"Guards", 0}}));
+    EXPECT_EQ(classUnits(catalogue, 0), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(catalogue.UnitName(3), "Guards"); // named by position all the same
+    const EquipmentCatalogue empty = catalogueOf(demo::equipmentBytes({{"", 0}, {"Guards", 0}}));
+    EXPECT_TRUE(classUnits(empty, 0).empty());
+}
+
+TEST(EquipmentCatalogue, AFullImageHas499Records) {
+    std::string bytes(25000, '\0');
+    for (int n = 1; n <= 499; ++n) {
+        bytes[2 + 50 * n] = 'U';
+        bytes[2 + 50 * n + 20] = 3;
+    }
+    const EquipmentCatalogue catalogue = catalogueOf(bytes);
+    const auto units = classUnits(catalogue, 3);
+    ASSERT_EQ(units.size(), 400u); // the available list holds 400 rows
+    EXPECT_EQ(units.front(), 1);
+    EXPECT_EQ(units.back(), 400);
+    EXPECT_EQ(catalogue.UnitName(499), "U");
+}
+
+TEST(EquipmentCatalogue, NamesWithoutNulRunOnButNeverPastTheImage) {
+    std::string bytes(25000, '\0');
+    std::memset(bytes.data() + 2 + 50 * 1, 'A', 25);
+    std::memset(bytes.data() + 2 + 50 * 499, 'Z', 48);
+    const EquipmentCatalogue catalogue = catalogueOf(bytes);
+    EXPECT_EQ(catalogue.UnitName(1), std::string(25, 'A'));
+    EXPECT_EQ(catalogue.UnitName(499), std::string(48, 'Z'));
+    EXPECT_EQ(catalogue.UnitName(500), "");
+    EXPECT_EQ(catalogue.UnitName(32767), "");
+    EXPECT_EQ(catalogue.UnitName(0), "");
+    EXPECT_EQ(catalogue.UnitName(-5), "");
+}
+
+TEST(EquipmentCatalogue, KeepsAnsiBytesAsTheyAre) {
+    const EquipmentCatalogue catalogue =
+        catalogueOf(demo::equipmentBytes({{"J\xE4ger \x80\x9F", 0}}));
+    EXPECT_EQ(catalogue.UnitName(1), "J\xE4ger \x80\x9F");
+}
+
+TEST(LoadEquipmentFile, AcceptsUpTo25000Bytes) {
+    test::TempDir dir;
+    struct Case {
+        std::size_t size;
+        EquipmentLoad outcome;
+    };
+    for (const Case c :
+         {Case{0, EquipmentLoad::Loaded}, Case{25000, EquipmentLoad::Loaded},
+          Case{25001, EquipmentLoad::TooLarge}, Case{60000, EquipmentLoad::TooLarge}}) {
+        std::string bytes(c.size, '\0');
+        if (c.size > 52)
+            std::memcpy(bytes.data() + 52, "Rifles", 6);
+        demo::writeBytes(dir / "eqp", bytes);
+        EquipmentCatalogue catalogue;
+        catalogue.EquipmentImage[100] = 9; // a refused file leaves the image alone
+        const EquipmentLoadResult result = LoadEquipmentFile((dir / "eqp").string(), catalogue);
+        EXPECT_EQ(result.outcome, c.outcome) << c.size;
+        EXPECT_EQ(result.length, static_cast<std::int64_t>(c.size));
+        if (c.outcome == EquipmentLoad::Loaded) {
+            EXPECT_EQ(catalogue.UnitName(1), c.size > 52 ? "Rifles" : "");
+            EXPECT_EQ(catalogue.EquipmentImage[100], 0);
+        } else {
+            EXPECT_EQ(catalogue.EquipmentImage[100], 9);
+        }
+    }
+}
+
+TEST(LoadEquipmentFile, ReportsAFileThatCannotBeOpened) {
+    test::TempDir dir;
+    EquipmentCatalogue catalogue;
+    EXPECT_EQ(LoadEquipmentFile((dir / "missing.eqp").string(), catalogue).outcome,
+              EquipmentLoad::CannotOpen);
+    EXPECT_EQ(LoadEquipmentFile("", catalogue).outcome, EquipmentLoad::CannotOpen);
+    EXPECT_EQ(LoadEquipmentFile(dir.path().string(), catalogue).outcome, EquipmentLoad::CannotOpen);
+}
+
+} // namespace
+} // namespace rivure

@@ -1,0 +1,169 @@
+#include "gamefiles/game_locations.h"
+
+#include "platform/file_lookup.h"
+#include "tests/core/test_files.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace rivure {
+namespace {
+
+struct PathCase {
+    std::string own;
+    std::string exe;
+    std::string equipment;
+};
+
+TEST(DeriveGamePaths, WindowsPathsUseTheBackslashOnly) {
+    const std::vector<PathCase> cases{
+        {R"(C:\PG\X\prog.exe)", R"(C:\PG\Exe\Panzer.exe)", R"(C:\PG\Dat\Panzequp.eqp)"},
+        {R"(C:\X\prog.exe)", R"(C:\Exe\Panzer.exe)", R"(C:\Dat\Panzequp.eqp)"},
+        {R"(C:\prog.exe)", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
+        {"prog.exe", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
+        {"", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
+        {R"(\prog.exe)", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
+        {R"(\\server\share\PG\X\prog.exe)", R"(\\server\share\PG\Exe\Panzer.exe)",
+         R"(\\server\share\PG\Dat\Panzequp.eqp)"},
+        {R"(C:\PG/X\prog.exe)", R"(C:\Exe\Panzer.exe)", R"(C:\Dat\Panzequp.eqp)"},
+        {"C:/PG/X/prog.exe", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
+    };
+    for (const PathCase& c : cases) {
+        const GamePaths paths = DeriveGamePaths(c.own, '\\');
+        EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
+        EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
+    }
+}
+
+TEST(DeriveGamePaths, PosixPathsUseTheSlash) {
+    const std::vector<PathCase> cases{
+        {"/home/pg/X/prog", "/home/pg/Exe/Panzer.exe", "/home/pg/Dat/Panzequp.eqp"},
+        {"/X/prog", "/Exe/Panzer.exe", "/Dat/Panzequp.eqp"},
+        {"/prog", "Exe/Panzer.exe", "Dat/Panzequp.eqp"},
+        {"prog", "Exe/Panzer.exe", "Dat/Panzequp.eqp"},
+        {"/pg/X\\Y/prog", "/pg/Exe/Panzer.exe", "/pg/Dat/Panzequp.eqp"},
+    };
+    for (const PathCase& c : cases) {
+        const GamePaths paths = DeriveGamePaths(c.own, '/');
+        EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
+        EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
+    }
+}
+
+TEST(GamePathsIn, NamesTheFilesBelowTheGameDirectory) {
+    EXPECT_EQ(GamePathsIn("/games/pg", '/').GameExePath, "/games/pg/Exe/Panzer.exe");
+    EXPECT_EQ(GamePathsIn("/games/pg/", '/').EquipmentPath, "/games/pg/Dat/Panzequp.eqp");
+    EXPECT_EQ(GamePathsIn(R"(D:\PG)", '\\').GameExePath, R"(D:\PG\Exe\Panzer.exe)");
+    EXPECT_EQ(GamePathsIn("", '/').GameExePath, "Exe/Panzer.exe");
+}
+
+class Installation : public ::testing::Test {
+  protected:
+    std::string program() const { return (dir / "RIVURE" / "rivure").string(); }
+    void install(const std::string& executable, const std::string& exeDir = "Exe",
+                 const std::string& exeName = "Panzer.exe") {
+        demo::writeInstallation(dir.path(), executable, "", exeDir, exeName);
+        std::filesystem::create_directories(dir / "RIVURE");
+    }
+    ListLoad load(PurchaseList& list) {
+        paths = DeriveGamePaths(program());
+        return ReadPurchaseList(paths.GameExePath, raw, list);
+    }
+
+    test::TempDir dir;
+    GamePaths paths;
+    RawList raw{};
+};
+
+TEST_F(Installation, LoadsTheGamesListFromTheProgramsOwnLocation) {
+    const demo::DemoGame game = demo::makeDemoGame();
+    install(demo::executableBytes(game.raw()));
+    PurchaseList list;
+    ASSERT_TRUE(LoadPurchaseList(program(), paths, raw, list));
+    EXPECT_EQ(paths.EquipmentPath, (dir / "Dat" / "Panzequp.eqp").string());
+    EXPECT_EQ(list.UsedSlots, 451);
+    EXPECT_EQ(list.FreeSlots(), 0);
+    for (int c = 0; c < CountryCount; ++c)
+        for (int k = 0; k < ClassCount; ++k) {
+            const auto units = list.ClassListUnits(c, k);
+            EXPECT_TRUE(std::equal(units.begin(), units.end(), game.lists[c][k].begin(),
+                                   game.lists[c][k].end()));
+        }
+}
+
+TEST_F(Installation, FindsAnInstallationInAnyLetterCase) {
+    const demo::DemoGame game = demo::makeDemoGame();
+    for (const auto& [exeDir, exeName] : std::vector<std::pair<std::string, std::string>>{
+             {"EXE", "PANZER.EXE"}, {"exe", "panzer.exe"}, {"Exe", "PANZER.exe"}}) {
+        test::TempDir here;
+        demo::writeInstallation(here.path(), demo::executableBytes(game.raw()), "", exeDir,
+                                exeName);
+        PurchaseList list;
+        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
+                  ListLoad::Loaded)
+            << exeDir << "/" << exeName;
+        EXPECT_EQ(list.UsedSlots, 451);
+    }
+}
+
+TEST_F(Installation, FailuresLeaveTheTableEmpty) {
+    const demo::DemoGame game = demo::makeDemoGame();
+    RawList tooLong = game.raw();
+    std::fill(tooLong.begin(), tooLong.begin() + 49, std::int16_t{5});
+    const std::string good = demo::executableBytes(game.raw());
+    struct Case {
+        const char* what;
+        std::string executable;
+        ListLoad outcome;
+    };
+    const std::vector<Case> cases{
+        {"no marker", std::string(900000, 'a'), ListLoad::MarkerNotFound},
+        {"shorter than the window", good.substr(0, 650000), ListLoad::MarkerNotFound},
+        {"ends inside the list", good.substr(0, 760000 + 36 + 600), ListLoad::Truncated},
+        {"a class list of 49 units", demo::executableBytes(tooLong), ListLoad::DoesNotFit},
+    };
+    for (const Case& c : cases) {
+        test::TempDir here;
+        demo::writeInstallation(here.path(), c.executable, "");
+        PurchaseList list;
+        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
+                  c.outcome)
+            << c.what;
+        EXPECT_EQ(list.UsedSlots, 0) << c.what;
+        EXPECT_TRUE(list.PurchaseTable == Table{}) << c.what;
+    }
+}
+
+TEST_F(Installation, AMissingExecutableCannotBeOpened) {
+    std::filesystem::create_directories(dir / "RIVURE");
+    PurchaseList list;
+    EXPECT_EQ(load(list), ListLoad::CannotOpen);
+    EXPECT_FALSE(LoadPurchaseList(program(), paths, raw, list));
+    EXPECT_EQ(paths.EquipmentPath, (dir / "Dat" / "Panzequp.eqp").string());
+}
+
+#ifndef _WIN32 // Windows file systems ignore case themselves
+TEST(ResolvePath, MatchesEachComponentIgnoringCase) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "PG" / "DAT");
+    demo::writeBytes(dir / "PG" / "DAT" / "PANZEQUP.EQP", "x");
+    const auto found = resolvePath((dir / "pg" / "Dat" / "Panzequp.eqp").string());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (dir / "PG" / "DAT" / "PANZEQUP.EQP").string());
+    EXPECT_FALSE(resolvePath((dir / "pg" / "Dat" / "Panzer.exe").string()));
+    EXPECT_FALSE(resolvePath(""));
+}
+
+TEST(ResolvePath, PrefersTheNameAsWrittenAndRefusesToGuess) {
+    test::TempDir dir;
+    demo::writeBytes(dir / "Panzer.exe", "a");
+    demo::writeBytes(dir / "PANZER.EXE", "b");
+    EXPECT_EQ(*resolvePath((dir / "Panzer.exe").string()), (dir / "Panzer.exe").string());
+    EXPECT_FALSE(resolvePath((dir / "panzer.exe").string()));
+}
+#endif
+
+} // namespace
+} // namespace rivure

@@ -1,0 +1,155 @@
+#include "export/list_text.h"
+#include "gamefiles/equipment.h"
+#include "tests/core/test_files.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include <sys/wait.h>
+
+namespace rivure {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Runs program with arguments (already quoted) from directory, capturing both streams.
+Outcome run(const fs::path& directory, const std::string& program, const std::string& arguments) {
+    test::TempDir capture;
+    const std::string command = "cd " + quoted(directory.string()) + " && " + quoted(program) +
+                                " " + arguments + " >" + quoted((capture / "out").string()) +
+                                " 2>" + quoted((capture / "err").string());
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return {status, demo::readBytes(capture / "out"), demo::readBytes(capture / "err")};
+}
+
+class Pgdlist : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        demo::writeInstallation(game.path(), demo::executableBytes(demoGame.raw()),
+                                demo::equipmentBytes(demoGame.equipment));
+        fs::create_directories(game / "RIVURE");
+        installed = (game / "RIVURE" / "pgdlist").string();
+        fs::copy_file(PGDLIST_PATH, installed, fs::copy_options::overwrite_existing);
+    }
+
+    std::string expectedListing() const {
+        PurchaseList list;
+        EXPECT_TRUE(UnpackRawList(demoGame.raw(), list));
+        auto catalogue = std::make_unique<EquipmentCatalogue>();
+        const std::string eqp = demo::equipmentBytes(demoGame.equipment);
+        std::memcpy(catalogue->EquipmentImage.data(), eqp.data(), eqp.size());
+        return listTextBytes(list, *catalogue);
+    }
+
+    demo::DemoGame demoGame = demo::makeDemoGame();
+    test::TempDir game;
+    test::TempDir elsewhere;
+    std::string installed;
+};
+
+TEST_F(Pgdlist, ListsTheGameItIsInstalledIn) {
+    const Outcome result = run(elsewhere.path(), installed, "");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expectedListing());
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Pgdlist, ListsTheGameNamedWithGameIntoAFile) {
+    const std::string output = (elsewhere / "drav.txt").string();
+    const Outcome result = run(elsewhere.path(), PGDLIST_PATH,
+                               "--game " + quoted(game.path().string()) + " -o " + quoted(output));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(demo::readBytes(output), expectedListing());
+}
+
+TEST_F(Pgdlist, FindsAnUpperCaseInstallation) {
+    test::TempDir upper;
+    demo::writeInstallation(upper.path(), demo::executableBytes(demoGame.raw()),
+                            demo::equipmentBytes(demoGame.equipment), "EXE", "PANZER.EXE", "DAT",
+                            "PANZEQUP.EQP");
+    const Outcome result =
+        run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(upper.path().string()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expectedListing());
+}
+
+TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
+    const fs::path exe = game / "Exe" / "Panzer.exe";
+    const fs::path eqp = game / "Dat" / "Panzequp.eqp";
+    const std::string good = demo::readBytes(exe);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        fs::path file;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"executable missing", [&] { fs::remove(exe); }, exe, "cannot open"},
+        {"no marker", [&] { demo::writeBytes(exe, std::string(900000, 'a')); }, exe,
+         "no purchase list found"},
+        {"list cut short", [&] { demo::writeBytes(exe, good.substr(0, 760500)); }, exe,
+         "ends inside the purchase list"},
+        {"list does not fit",
+         [&] {
+             RawList raw = demoGame.raw();
+             std::fill(raw.begin(), raw.begin() + 60, std::int16_t{3});
+             demo::writeBytes(exe, demo::executableBytes(raw));
+         },
+         exe, "does not fit"},
+        {"equipment missing", [&] { fs::remove(eqp); }, eqp, "cannot open"},
+        {"equipment too large", [&] { demo::writeBytes(eqp, std::string(25001, 'e')); }, eqp,
+         "is 25001 bytes; an equipment file holds at most 25000"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        demo::writeBytes(exe, good);
+        demo::writeBytes(eqp, demo::equipmentBytes(demoGame.equipment));
+        c.damage();
+        const Outcome result =
+            run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(game.path().string()));
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_NE(result.err.find(c.file.string()), std::string::npos)
+            << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.what;
+    }
+}
+
+TEST_F(Pgdlist, RefusesBadArgumentsWithUsage) {
+    for (const std::string arguments :
+         {"--frobnicate", "-o", "--game", "extra", "--game a --game b"}) {
+        const Outcome result = run(elsewhere.path(), PGDLIST_PATH, arguments);
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_NE(result.err.find("usage: pgdlist"), std::string::npos) << arguments;
+    }
+    const Outcome help = run(elsewhere.path(), PGDLIST_PATH, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+TEST_F(Pgdlist, AnOutputThatCannotBeWrittenExitsWith3) {
+    const std::string output = (elsewhere / "missing dir" / "drav.txt").string();
+    const Outcome result = run(elsewhere.path(), installed, "-o " + quoted(output));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find(output), std::string::npos) << result.err;
+}
+
+} // namespace
+} // namespace rivure
