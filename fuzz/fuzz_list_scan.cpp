@@ -25,7 +25,7 @@ constexpr std::int64_t MarkerBytes = sizeof rivure::ListMarker; // with its term
 constexpr std::int64_t ListBytes = 2 * rivure::RawListLength;
 
 class ScanWindowFile final : public rivure::ByteStream {
-public:
+  public:
     ScanWindowFile(std::size_t bufferSize, std::size_t blockLimit, std::int64_t leadZeros,
                    std::span<const unsigned char> content)
         : ByteStream(bufferSize), blockLimit_(blockLimit), leadZeros_(leadZeros),
@@ -47,7 +47,7 @@ public:
         return inContent < 0 ? 0 : content_[static_cast<std::size_t>(inContent)];
     }
 
-protected:
+  protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override {
         FUZZ_CHECK(offset >= ScanStart);
         if (offset >= size())
@@ -64,7 +64,7 @@ protected:
         return count;
     }
 
-private:
+  private:
     std::size_t blockLimit_;
     std::int64_t leadZeros_;
     std::span<const unsigned char> content_;
@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (int i = 0; read && i < rivure::RawListLength; ++i) {
         const int low = file.at(offset + 2 * i);
         const int high = file.at(offset + 2 * i + 1);
-        FUZZ_CHECK(raw[i] == static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8)));
+        FUZZ_CHECK(raw[i] ==
+                   static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8)));
     }
     return 0;
 }

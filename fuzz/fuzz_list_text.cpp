@@ -31,7 +31,8 @@ void fillTable(FuzzedDataProvider& input, rivure::PurchaseList& list) {
                 entries[e] = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 600)
                                                  : input.ConsumeIntegralInRange(1, INT_MAX);
             if (units < ListEntries)
-                entries[units] = input.ConsumeBool() ? 0 : input.ConsumeIntegralInRange(INT_MIN, -1);
+                entries[units] =
+                    input.ConsumeBool() ? 0 : input.ConsumeIntegralInRange(INT_MIN, -1);
             for (int e = units + 1; e < ListEntries; ++e)
                 entries[e] = Behind;
         }
@@ -41,7 +42,7 @@ void fillTable(FuzzedDataProvider& input, rivure::PurchaseList& list) {
 
 // Walks the file line by line as the patch tool reads it.
 class LineReader {
-public:
+  public:
     explicit LineReader(const std::string& bytes) : bytes_(bytes) {}
 
     void expectLine(std::string_view line) {
@@ -57,7 +58,8 @@ public:
         const std::size_t digits = bytes_.find(' ', at_);
         FUZZ_CHECK(digits != std::string::npos && digits - at_ >= 3);
         const std::string number = bytes_.substr(at_, digits - at_);
-        FUZZ_CHECK(std::all_of(number.begin(), number.end(), [](char d) { return d >= '0' && d <= '9'; }));
+        FUZZ_CHECK(
+            std::all_of(number.begin(), number.end(), [](char d) { return d >= '0' && d <= '9'; }));
         FUZZ_CHECK(std::stoll(number) == unit);
         FUZZ_CHECK(number.size() == 3 || number[0] != '0');
         at_ = digits + 1;
@@ -71,7 +73,7 @@ public:
 
     bool atEnd() const { return at_ == bytes_.size(); }
 
-private:
+  private:
     void expectText(std::string_view text) {
         FUZZ_CHECK(bytes_.compare(at_, text.size(), text) == 0);
         at_ += text.size();

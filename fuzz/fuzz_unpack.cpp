@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     auto byteAt = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0xFF; };
     rivure::RawList raw;
     for (std::size_t i = 0; i < raw.size(); ++i)
-        raw[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(byteAt(2 * i) | byteAt(2 * i + 1) << 8));
+        raw[i] = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(byteAt(2 * i) | byteAt(2 * i + 1) << 8));
 
     const std::optional<Model> reference = referenceUnpack(raw);
     rivure::PurchaseList list;
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(rivure::UnpackRawList(raw, edited) == fits);
     if (!fits) {
         FUZZ_CHECK(allZero(list));
-        FUZZ_CHECK(edited.PurchaseTable == before.PurchaseTable && edited.UsedSlots == before.UsedSlots);
+        FUZZ_CHECK(edited.PurchaseTable == before.PurchaseTable &&
+                   edited.UsedSlots == before.UsedSlots);
         return 0;
     }
     FUZZ_CHECK(edited.PurchaseTable == list.PurchaseTable && edited.UsedSlots == list.UsedSlots);
@@ -107,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     checkAgainst(list, model);
 
     for (std::size_t at = 2 * raw.size(); at + 4 <= size; at += 4) {
-        const int country = data[at] % 16 - 1;  // -1 to 14: out of range at both ends
+        const int country = data[at] % 16 - 1; // -1 to 14: out of range at both ends
         const int classIndex = data[at + 1] % 14 - 1;
         const bool add = (data[at] & 0x80) != 0;
         const int value = data[at + 2] | data[at + 3] << 8;

@@ -44,10 +44,10 @@ std::string markerAndList(const rivure::RawList& raw, std::size_t listLength = 1
 // input and the remaining bytes (the image) from the front; this writes the
 // integers in the order they are taken.
 class TableInput {
-public:
+  public:
     void byte(unsigned value) { tail_.push_back(static_cast<char>(value)); }
     void smallUnit(std::int32_t unit) { // ConsumeIntegralInRange(1, 600): two bytes
-        byte(1); // ConsumeBool: true
+        byte(1);                        // ConsumeBool: true
         byte(static_cast<unsigned>(unit - 1) >> 8);
         byte(static_cast<unsigned>(unit - 1) & 0xFF);
     }
@@ -67,7 +67,7 @@ public:
         return image + reversed;
     }
 
-private:
+  private:
     std::string tail_;
 };
 
@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
     writeBytes(scan / "marker-after-128-bytes",
                scanInput(0x1b, 1, std::string(128, 'x') + markerAndList(raw)));
     writeBytes(scan / "near-misses",
-               scanInput(0x22, 3, std::string("december\0DECEMBER\0Decembers\0xDecember\0", 38) +
-                                      std::string("December \0", 10) + markerAndList(raw)));
+               scanInput(0x22, 3,
+                         std::string("december\0DECEMBER\0Decembers\0xDecember\0", 38) +
+                             std::string("December \0", 10) + markerAndList(raw)));
     {
         rivure::demo::ExecutableLayout layout;
         layout.markerOffset = 702000;
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
             14, std::vector<std::vector<std::int32_t>>(12));
         lists[0][0] = {5, 0, 7};
         lists[4][1] = std::vector<std::int32_t>(48, 9);
-        writeBytes(unpack / "zero-and-full-list", listBytes(rivure::demo::packRawList(lists)) + operations);
+        writeBytes(unpack / "zero-and-full-list",
+                   listBytes(rivure::demo::packRawList(lists)) + operations);
         lists[4][1].push_back(9);
         writeBytes(unpack / "list-of-49", listBytes(rivure::demo::packRawList(lists)));
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,6 +24,8 @@ std::string reason(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
+// A name of our own in the target's directory. It does not grow with the
+// target's name, so a name as long as the file system allows can be written.
 std::string temporaryNameBeside(const std::string& path, int attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -31,9 +34,11 @@ std::string temporaryNameBeside(const std::string& path, int attempt) {
 #else
     const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
-    return path + ".tmp" + std::to_string(process) + "-" +
-           std::to_string(static_cast<unsigned long long>(ticks) % 1000000) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(attempt);
+    const std::string name = "rivure-" + std::to_string(process) + "-" +
+                             std::to_string(static_cast<unsigned long long>(ticks) % 1000000) +
+                             "-" + std::to_string(counter++) + "-" + std::to_string(attempt) +
+                             ".tmp";
+    return (std::filesystem::path(path).parent_path() / name).string();
 }
 
 bool flushToDisk(std::FILE* file) {
