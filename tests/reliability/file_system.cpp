@@ -7,13 +7,12 @@
 #include <cstring>
 #include <fstream>
 
+#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace rivure::test {
 
@@ -54,26 +53,36 @@ std::set<std::string> entriesOf(const std::filesystem::path& directory) {
 }
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<std::string>& stdoutPath) {
+                   const std::optional<std::string>& stdoutPath,
+                   std::optional<long> fileSizeLimit) {
     TempDir capture;
     const std::string out = stdoutPath ? *stdoutPath : (capture / "out").string();
     const std::string err = (capture / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
+
     Outcome outcome;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            outcome.status = WEXITSTATUS(status);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+            ::_exit(127);
+        if (fileSizeLimit) {
+            const rlimit limit{static_cast<rlim_t>(*fileSizeLimit),
+                               static_cast<rlim_t>(*fileSizeLimit)};
+            ::signal(SIGXFSZ, SIG_IGN); // stays ignored in the program
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(127);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
     if (!stdoutPath)
         outcome.out = demo::readBytes(out);
     outcome.err = demo::readBytes(err);

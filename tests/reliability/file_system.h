@@ -42,8 +42,10 @@ struct Outcome {
 };
 
 // Runs program with arguments, no shell between; standard output goes to
-// stdoutPath when given, else is captured.
+// stdoutPath when given, else is captured. With fileSizeLimit, the program may
+// write no file larger than that (writes beyond fail with EFBIG).
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<std::string>& stdoutPath = std::nullopt);
+                   const std::optional<std::string>& stdoutPath = std::nullopt,
+                   std::optional<long> fileSizeLimit = std::nullopt);
 
 } // namespace rivure::test

@@ -201,6 +201,17 @@ TEST_F(PgdlistOutput, AReadOnlyDiskExitsWith3AndKeepsTheOldFile) {
     EXPECT_EQ(demo::readBytes(out / "drav.txt"), OldList);
 }
 
+TEST_F(PgdlistOutput, AFileSizeLimitExitsWith3AndKeepsTheOldFile) {
+    demo::writeBytes(out / "drav.txt", OldList);
+    const test::Outcome result = test::runProgram(
+        PGDLIST_PATH, {"--game", game.path().string(), "-o", (out / "drav.txt").string()},
+        std::nullopt, 4096);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "pgdlist: " + expectedError((out / "drav.txt").string(), EFBIG) + "\n");
+    EXPECT_EQ(demo::readBytes(out / "drav.txt"), OldList);
+    EXPECT_EQ(test::entriesOf(out.path()), std::set<std::string>{"drav.txt"});
+}
+
 TEST_F(PgdlistOutput, AFullStandardOutputExitsWith3) {
     const test::Outcome result =
         test::runProgram(PGDLIST_PATH, {"--game", game.path().string()}, "/dev/full");
