@@ -3,8 +3,8 @@
 //
 // Input: byte 0 picks the stream's buffer size and the largest block one read
 // delivers (short reads are allowed); bytes 1 to 3 give a count of zero bytes
-// that begin the window, so small inputs reach its far end; the rest are the
-// file's bytes after them. The bytes before the window are never read: the
+// that begin the window (byte 1 alone unless bit 6 of byte 0 is set), so small
+// inputs reach its far end; the rest are the file's bytes after them. The bytes before the window are never read: the
 // stream serves them as zeros and fails the run if asked for them.
 
 #include "fuzz/fuzz_check.h"
@@ -128,8 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::memcpy(header, data, std::min<std::size_t>(size, 4));
     const std::span<const unsigned char> content =
         size > 4 ? std::span(data + 4, size - 4) : std::span<const unsigned char>{};
+    // Half the inputs begin near the window's start and scan quickly; the
+    // others may begin anywhere up to past its end.
     const std::int64_t leadZeros =
-        (header[1] | header[2] << 8 | header[3] << 16) % (ScanEnd - ScanStart + 2000);
+        (header[0] & 0x40) != 0
+            ? (header[1] | header[2] << 8 | header[3] << 16) % (ScanEnd - ScanStart + 2000)
+            : header[1];
     ScanWindowFile file(BufferSizes[header[0] & 7], BlockLimits[(header[0] >> 3) & 7], leadZeros,
                         content);
 

@@ -26,8 +26,10 @@ std::string listBytes(const rivure::RawList& raw) {
     return bytes;
 }
 
-// fuzz_list_scan input: buffer/read-size byte, 3 bytes of leading zeros, bytes.
+// fuzz_list_scan input: stream shape byte, 3 bytes of leading zeros, bytes.
 std::string scanInput(unsigned char streamShape, std::int64_t leadZeros, const std::string& bytes) {
+    if (leadZeros > 255)
+        streamShape |= 0x40;
     std::string input(1, static_cast<char>(streamShape));
     for (int shift = 0; shift < 24; shift += 8)
         input += static_cast<char>((leadZeros >> shift) & 0xFF);
