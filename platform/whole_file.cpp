@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -38,7 +37,12 @@ std::string temporaryNameBeside(const std::string& path, int attempt) {
                              std::to_string(static_cast<unsigned long long>(ticks) % 1000000) +
                              "-" + std::to_string(counter++) + "-" + std::to_string(attempt) +
                              ".tmp";
-    return (std::filesystem::path(path).parent_path() / name).string();
+#ifdef _WIN32
+    const std::size_t separator = path.find_last_of("\\/:");
+#else
+    const std::size_t separator = path.rfind('/');
+#endif
+    return (separator == std::string::npos ? std::string() : path.substr(0, separator + 1)) + name;
 }
 
 bool flushToDisk(std::FILE* file) {

@@ -159,6 +159,18 @@ TEST(WriteWhole, WritesAFileWhoseNameIsAsLongAsTheFileSystemAllows) {
     EXPECT_EQ(test::entriesOf(dir.path()).size(), 1u);
 }
 
+TEST(WriteWhole, WritesANameWithoutDirectoryIntoTheCurrentDirectory) {
+    test::TempDir dir;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    std::string error;
+    const bool written = writeFileWhole("drav.txt", "new", error);
+    fs::current_path(previous);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(demo::readBytes(dir / "drav.txt"), "new");
+    EXPECT_EQ(test::entriesOf(dir.path()), std::set<std::string>{"drav.txt"});
+}
+
 // pgdlist -o: the same promise, and a line on standard error with exit status 3.
 class PgdlistOutput : public ::testing::Test {
   protected:
