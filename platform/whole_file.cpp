@@ -63,45 +63,106 @@ bool replaceFile(const std::string& from, const std::string& to) {
 #endif
 }
 
-} // namespace
-
-bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
-    std::string temporary;
+// Writes bytes into a new temporary file beside path, checking every write,
+// the flush and the close. On failure nothing is left behind and errno-style
+// failure tells why.
+bool writeTemporaryBeside(const std::string& path, std::string_view bytes, bool keepMode,
+                          std::string& temporary, int& failure) {
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
         temporary = temporaryNameBeside(path, attempt);
         file = std::fopen(temporary.c_str(), "wbx");
         if (file == nullptr && errno != EEXIST) {
-            error = "cannot write " + path + ": " + reason(errno);
+            failure = errno;
             return false;
         }
     }
     if (file == nullptr) {
-        error = "cannot write " + path + ": " + reason(EEXIST);
+        failure = EEXIST;
         return false;
     }
 
 #ifndef _WIN32
     // A replaced file keeps its permissions.
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0)
+    if (keepMode && stat(path.c_str(), &existing) == 0)
         fchmod(fileno(file), existing.st_mode & 07777);
+#else
+    (void)keepMode;
 #endif
 
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = written && std::fflush(file) == 0 && flushToDisk(file);
-    int failure = written ? 0 : errno;
+    failure = written ? 0 : errno;
     if (std::fclose(file) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written && !replaceFile(temporary, path)) {
         written = false;
         failure = errno;
     }
     if (!written) {
         std::remove(temporary.c_str());
-        error = "cannot write " + path + ": " + reason(failure != 0 ? failure : EIO);
+        if (failure == 0)
+            failure = EIO;
+    }
+    return written;
+}
+
+// Moves from to to unless to exists.
+bool moveWithoutReplacing(const std::string& from, const std::string& to, int& failure) {
+#ifdef _WIN32
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return true;
+    failure = GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
+                                                                                            : EIO;
+    return false;
+#else
+    if (link(from.c_str(), to.c_str()) == 0) {
+        std::remove(from.c_str());
+        return true;
+    }
+    failure = errno;
+    if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS)
+        return false;
+    // A file system without hard links (FAT): check, then rename.
+    struct stat existing {};
+    if (lstat(to.c_str(), &existing) == 0) {
+        failure = EEXIST;
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    failure = errno;
+    return false;
+#endif
+}
+
+} // namespace
+
+bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+    std::string temporary;
+    int failure = 0;
+    if (!writeTemporaryBeside(path, bytes, true, temporary, failure)) {
+        error = "cannot write " + path + ": " + reason(failure);
+        return false;
+    }
+    if (!replaceFile(temporary, path)) {
+        failure = errno != 0 ? errno : EIO;
+        std::remove(temporary.c_str());
+        error = "cannot write " + path + ": " + reason(failure);
+        return false;
+    }
+    return true;
+}
+
+bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+    std::string temporary;
+    int failure = 0;
+    if (!writeTemporaryBeside(path, bytes, false, temporary, failure)) {
+        error = "cannot write " + path + ": " + reason(failure);
+        return false;
+    }
+    if (!moveWithoutReplacing(temporary, path, failure)) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path + ": " + reason(failure);
         return false;
     }
     return true;

@@ -12,4 +12,8 @@ namespace rivure {
 // ("cannot write /x/out.txt: No space left on device").
 bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error);
 
+// Like writeFileWhole, but never replaces a file: fails, with nothing written,
+// when a file of that name exists (or appears while the bytes are written).
+bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error);
+
 } // namespace rivure

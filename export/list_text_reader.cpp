@@ -1,0 +1,224 @@
+#include "export/list_text_reader.h"
+
+#include "model/countries.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace rivure {
+
+namespace {
+
+// Longer lines are kept only in part; such a line matches no form of the file.
+constexpr std::size_t LineKept = 4096;
+constexpr std::size_t LineShown = 60;
+
+struct Line {
+    int number = 0;
+    bool endOfFile = false; // no line at all: the file ended before it
+    bool overlong = false;
+    std::string text; // without its line end and trailing blanks
+};
+
+class LineSource {
+  public:
+    explicit LineSource(ByteStream& in) : in_(in) {}
+
+    Line next() {
+        Line line;
+        line.number = ++number_;
+        int byte = in_.get();
+        if (byte < 0) {
+            line.endOfFile = true;
+            return line;
+        }
+        while (byte >= 0 && byte != '\n') {
+            if (line.text.size() < LineKept)
+                line.text += static_cast<char>(byte);
+            else
+                line.overlong = true;
+            byte = in_.get();
+        }
+        while (!line.text.empty() &&
+               (line.text.back() == ' ' || line.text.back() == '\t' || line.text.back() == '\r'))
+            line.text.pop_back();
+        return line;
+    }
+
+  private:
+    ByteStream& in_;
+    int number_ = 0;
+};
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string described(const Line& line) {
+    if (line.endOfFile)
+        return "the end of the file";
+    if (line.text.empty())
+        return "an empty line";
+    std::string shown;
+    for (const char c : line.text.substr(0, LineShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    if (line.text.size() > LineShown || line.overlong)
+        shown += "...";
+    return quoted(shown);
+}
+
+bool isText(const Line& line, std::string_view text) {
+    return !line.endOfFile && !line.overlong && line.text == text;
+}
+
+std::string headingText(int classIndex) {
+    return "  " + std::string(ClassNames[classIndex]);
+}
+
+struct Failure {
+    int line;
+    std::string what;
+};
+
+Failure expected(const Line& line, const std::string& what) {
+    return {line.number, "expected " + what + ", found " + described(line)};
+}
+
+// What follows the unit lines of country c, class k.
+struct Follower {
+    std::string text;
+    std::string description;
+};
+
+Follower followerOf(int c, int k) {
+    if (k + 1 < ClassCount)
+        return {headingText(k + 1), "the heading " + quoted(ClassNames[k + 1])};
+    if (c + 1 < CountryCount)
+        return {"", "an empty line before " + quoted(CountryNames[c + 1])};
+    return {"END", quoted("END")};
+}
+
+// A line that is meant as a unit line: blanks, then a number or a sign.
+bool looksLikeUnitLine(const Line& line) {
+    if (line.endOfFile || line.text.empty() || line.text[0] != ' ')
+        return false;
+    const std::size_t first = line.text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    const char c = line.text[first];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+';
+}
+
+std::optional<Failure> readUnitLine(const Line& line, int c, int k, ListTextContents& contents) {
+    constexpr std::size_t indent = 5;
+    const std::string& text = line.text;
+    if (line.overlong || text.find_first_not_of(' ') != indent)
+        return expected(line, "a unit line (five spaces, the unit number, a space and the "
+                              "unit's name)");
+    const std::size_t numberEnd = std::min(text.find(' ', indent), text.size());
+    const std::string number = text.substr(indent, numberEnd - indent);
+    const bool negative = number.size() > 1 && number[0] == '-';
+    const std::size_t digitsFrom = negative ? 1 : 0;
+    if (number.find_first_not_of("0123456789", digitsFrom) != std::string::npos ||
+        number.size() == digitsFrom)
+        return expected(line, "a unit number");
+    std::int64_t value = 0;
+    for (std::size_t i = digitsFrom; i < number.size(); ++i)
+        value = std::min<std::int64_t>(value * 10 + (number[i] - '0'), 1'000'000);
+    if (negative || value < 1 || value > HighestUnitNumber)
+        return Failure{line.number, "the unit number " + number + " is outside 1 to " +
+                                        std::to_string(HighestUnitNumber)};
+
+    const auto units = contents.list.ClassListUnits(c, k);
+    if (units.size() == static_cast<std::size_t>(ListEntries))
+        return Failure{line.number, "a 49th unit in the " + std::string(ClassNames[k]) +
+                                        " list of " + std::string(CountryNames[c]) +
+                                        "; a class list holds at most " +
+                                        std::to_string(ListEntries) + " units"};
+    if (!contents.list.CanAdd())
+        return Failure{line.number, "a 452nd unit; the purchase list holds at most " +
+                                        std::to_string(TotalSlots) + " units in all"};
+    const auto unit = static_cast<std::int32_t>(value);
+    contents.list.AddUnit(c, k, unit);
+    std::string name = numberEnd < text.size() ? text.substr(numberEnd + 1) : std::string{};
+    contents.unitLines.push_back({c, k, unit, line.number, std::move(name)});
+    return std::nullopt;
+}
+
+std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
+    Line line = source.next();
+    if (line.endOfFile)
+        return expected(line, "the comment line");
+    if (isText(line, CountryNames[0]))
+        return expected(line, "the comment line before " + quoted(CountryNames[0]));
+    contents.comment = line.text;
+
+    line = source.next();
+    for (int c = 0; c < CountryCount; ++c) {
+        if (c > 0)
+            line = source.next(); // the empty line, checked below the previous class
+        if (!isText(line, CountryNames[c]))
+            return expected(line, "the country " + quoted(CountryNames[c]));
+        line = source.next();
+        if (!isText(line, headingText(0)))
+            return expected(line, "the heading " + quoted(ClassNames[0]));
+        for (int k = 0; k < ClassCount; ++k) {
+            const Follower follower = followerOf(c, k);
+            for (line = source.next(); !isText(line, follower.text); line = source.next()) {
+                if (!looksLikeUnitLine(line))
+                    return expected(line, "a unit line or " + follower.description);
+                if (std::optional<Failure> failure = readUnitLine(line, c, k, contents))
+                    return failure;
+            }
+        }
+    }
+    line = source.next();
+    if (!line.endOfFile)
+        return expected(line, "the end of the file after " + quoted("END"));
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
+    LineSource source(in);
+    auto scratch = std::make_unique<ListTextContents>();
+    for (auto& country : scratch->list.PurchaseTable)
+        for (ClassList& entries : country)
+            entries[0] = -1;
+    if (std::optional<Failure> failure = readAll(source, *scratch)) {
+        error = {failure->line, std::move(failure->what)};
+        return false;
+    }
+    contents = std::move(*scratch);
+    return true;
+}
+
+bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
+    errno = 0;
+    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    if (!file) {
+        error = {0, std::string("cannot open it: ") + std::strerror(errno != 0 ? errno : ENOENT)};
+        return false;
+    }
+    return ReadListText(*file, contents, error);
+}
+
+std::string listTextErrorMessage(const std::string& path, const ListTextError& error) {
+    if (error.line == 0)
+        return path + ": " + error.what;
+    return path + ": line " + std::to_string(error.line) + ": " + error.what;
+}
+
+} // namespace rivure

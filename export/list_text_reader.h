@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/purchase_table.h"
+#include "platform/byte_stream.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rivure {
+
+// The largest unit number the game's 16-bit list can hold.
+inline constexpr std::int32_t HighestUnitNumber = 32767;
+
+// A unit line of the file, kept so that its unit can be checked against the
+// equipment catalogue and named in messages.
+struct UnitLine {
+    int country = 0;
+    int classIndex = 0;
+    std::int32_t unit = 0;
+    int line = 0;
+    std::string name; // as written after the number, without trailing blanks
+};
+
+struct ListTextContents {
+    std::string comment;
+    PurchaseList list; // the file's class lists, each with its end value -1
+    std::vector<UnitLine> unitLines;
+};
+
+struct ListTextError {
+    int line = 0;     // 0: the file could not be read at all
+    std::string what; // "expected ..., found ..."
+};
+
+// Reads an ASCII DRAV file in the form the editor writes it, and also after a
+// hand edit: LF or CR LF line ends, blanks at the end of a line, no line end
+// after "END", unit numbers with or without leading zeros. The name on a unit
+// line is kept but not checked; the number counts. Anything else is refused:
+// lines out of order or missing, more than 48 units in a class list, more than
+// 451 in all, a unit number outside 1 to 32767. On failure contents is left
+// as it was and error names the first line that is not as expected.
+bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error);
+
+bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error);
+
+// "path: line 23: expected ..., found ..."
+std::string listTextErrorMessage(const std::string& path, const ListTextError& error);
+
+} // namespace rivure

@@ -1,0 +1,456 @@
+#include "export/list_text_reader.h"
+
+#include "export/list_text.h"
+#include "gamefiles/equipment.h"
+#include "gamefiles/list_patch.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace rivure {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::unique_ptr<EquipmentCatalogue> catalogueOf(const std::vector<demo::Record>& records) {
+    auto catalogue = std::make_unique<EquipmentCatalogue>();
+    const std::string bytes = demo::equipmentBytes(records);
+    std::memcpy(catalogue->EquipmentImage.data(), bytes.data(),
+                std::min(bytes.size(), catalogue->EquipmentImage.size()));
+    return catalogue;
+}
+
+// Norway Infantry 7, 45; Norway Recon 230; United Kingdom Infantry 7;
+// Greece Transport 301; every other list empty.
+std::unique_ptr<PurchaseList> smallList() {
+    auto list = std::make_unique<PurchaseList>();
+    list->AddUnit(0, 0, 7);
+    list->AddUnit(0, 0, 45);
+    list->AddUnit(0, 2, 230);
+    list->AddUnit(1, 0, 7);
+    list->AddUnit(13, 11, 301);
+    return list;
+}
+
+std::unique_ptr<EquipmentCatalogue> smallCatalogue() {
+    std::vector<demo::Record> records(301, {"Filler", 16});
+    records[7 - 1] = {"Rifle Team", 0};
+    records[45 - 1] = {"Ski Team", 0};
+    records[230 - 1] = {"Scout Car", 2};
+    records[301 - 1] = {"Truck", 15};
+    return catalogueOf(records);
+}
+
+std::string textOf(const PurchaseList& list) {
+    return listTextBytes(list, *smallCatalogue());
+}
+
+Lines splitLines(const std::string& text) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string joinLines(const Lines& lines, const std::string& lineEnd = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + lineEnd;
+    return text;
+}
+
+// The 1-based number of the n-th line (from 1) equal to text.
+int lineNumberOf(const Lines& lines, const std::string& text, int n = 1) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == text && --n == 0)
+            return static_cast<int>(i + 1);
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+}
+
+struct Read {
+    bool ok;
+    std::unique_ptr<ListTextContents> contents;
+    ListTextError error;
+};
+
+Read readText(const std::string& text) {
+    MemoryStream stream(
+        std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    Read read{false, std::make_unique<ListTextContents>(), {}};
+    read.ok = ReadListText(stream, *read.contents, read.error);
+    return read;
+}
+
+void expectSameLists(const PurchaseList& a, const PurchaseList& b, const std::string& what) {
+    for (int c = 0; c < CountryCount; ++c)
+        for (int k = 0; k < ClassCount; ++k) {
+            const auto x = a.ClassListUnits(c, k);
+            const auto y = b.ClassListUnits(c, k);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end()))
+                << what << ": country " << c << " class " << k;
+        }
+    EXPECT_EQ(a.UsedSlots, b.UsedSlots) << what;
+}
+
+TEST(ListTextReader, ReadsTheFileTheEditorWritesWithItsNamesAndLines) {
+    const auto list = smallList();
+    const std::string text = textOf(*list);
+    const Read read = readText(text);
+    ASSERT_TRUE(read.ok) << read.error.line << ": " << read.error.what;
+    expectSameLists(read.contents->list, *list, "editor's file");
+    EXPECT_EQ(read.contents->comment, CommentLine);
+    ASSERT_EQ(read.contents->unitLines.size(), 5u);
+    const UnitLine& ski = read.contents->unitLines[1];
+    EXPECT_EQ(ski.country, 0);
+    EXPECT_EQ(ski.classIndex, 0);
+    EXPECT_EQ(ski.unit, 45);
+    EXPECT_EQ(ski.line, 5);
+    EXPECT_EQ(ski.name, "Ski Team");
+    EXPECT_EQ(read.contents->unitLines[4].line, lineNumberOf(splitLines(text), "     301 Truck"));
+}
+
+TEST(ListTextReader, AcceptsTheFileAfterAHandEdit) {
+    const auto list = smallList();
+    const Lines lines = splitLines(textOf(*list));
+    struct Case {
+        const char* what;
+        std::function<std::string()> text;
+    };
+    const std::vector<Case> cases{
+        {"LF line ends", [&] { return joinLines(lines, "\n"); }},
+        {"no line end after END",
+         [&] {
+             const std::string text = joinLines(lines);
+             return text.substr(0, text.size() - 2);
+         }},
+        {"no line end after END, LF",
+         [&] {
+             const std::string text = joinLines(lines, "\n");
+             return text.substr(0, text.size() - 1);
+         }},
+        {"blanks at every line end",
+         [&] {
+             std::string text;
+             for (const std::string& line : lines)
+                 text += line + " \t  \r\n";
+             return text;
+         }},
+        {"mixed line ends",
+         [&] {
+             std::string text;
+             for (std::size_t i = 0; i < lines.size(); ++i)
+                 text += lines[i] + (i % 2 ? "\n" : "\r\n");
+             return text;
+         }},
+        {"numbers without and with more leading zeros, other names",
+         [&] {
+             Lines edited = lines;
+             edited[3] = "     7";
+             edited[4] = "     0000045 Not The Catalogue Name";
+             return joinLines(edited);
+         }},
+        {"another comment line",
+         [&] {
+             Lines edited = lines;
+             edited[0] = "My own list, 1 March";
+             return joinLines(edited);
+         }},
+        {"blanks on the empty lines",
+         [&] {
+             Lines edited = lines;
+             for (std::string& line : edited)
+                 if (line.empty())
+                     line = "   ";
+             return joinLines(edited);
+         }},
+    };
+    for (const Case& c : cases) {
+        const Read read = readText(c.text());
+        ASSERT_TRUE(read.ok) << c.what << ": line " << read.error.line << ": " << read.error.what;
+        expectSameLists(read.contents->list, *list, c.what);
+    }
+}
+
+TEST(ListTextReader, AcceptsTheLargestLists) {
+    auto full = std::make_unique<PurchaseList>();
+    for (int n = 1; n <= ListEntries; ++n)
+        full->AddUnit(4, 1, n);
+    full->AddUnit(4, 2, HighestUnitNumber);
+    Read read = readText(textOf(*full));
+    ASSERT_TRUE(read.ok) << read.error.what;
+    expectSameLists(read.contents->list, *full, "48 units and 32767");
+
+    const demo::DemoGame game = demo::makeDemoGame();
+    auto all = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(game.raw(), *all));
+    ASSERT_EQ(all->UsedSlots, TotalSlots);
+    read = readText(listTextBytes(*all, *catalogueOf(game.equipment)));
+    ASSERT_TRUE(read.ok) << read.error.what;
+    expectSameLists(read.contents->list, *all, "451 units");
+}
+
+struct Refusal {
+    const char* what;
+    std::function<Lines(Lines)> edit;
+    // The line reported: the n-th line equal to this text in the edited file,
+    // or, when empty, the line after the last.
+    std::string reportedLine;
+    int occurrence;
+    std::string says;
+};
+
+TEST(ListTextReader, RefusesWhatTheEditorDoesNotWriteNamingTheLine) {
+    const Lines lines = splitLines(textOf(*smallList()));
+    const std::vector<Refusal> cases{
+        {"no comment line",
+         [](Lines l) {
+             l.erase(l.begin());
+             return l;
+         },
+         "Norway", 1, "expected the comment line before \"Norway\", found \"Norway\""},
+        {"a missing heading",
+         [](Lines l) {
+             l.erase(l.begin() + 5);
+             return l;
+         },
+         "  Recon ", 1, "expected a unit line or the heading \"Tank\", found \"  Recon\""},
+        {"headings out of order",
+         [](Lines l) {
+             std::swap(l[5], l[6]);
+             return l;
+         },
+         "  Recon ", 1, "expected a unit line or the heading \"Tank\", found \"  Recon\""},
+        {"countries out of order",
+         [](Lines l) {
+             for (std::string& line : l)
+                 if (line == "Italy")
+                     line = "Poland";
+             return l;
+         },
+         "Poland", 1, "expected the country \"Italy\", found \"Poland\""},
+        {"no empty line between blocks",
+         [](Lines l) {
+             for (std::size_t i = 1; i < l.size(); ++i)
+                 if (l[i] == "United Kingdom")
+                     l.erase(l.begin() + static_cast<long>(i) - 1);
+             return l;
+         },
+         "United Kingdom", 1,
+         "expected a unit line or an empty line before \"United Kingdom\", found \"United "
+         "Kingdom\""},
+        {"two empty lines",
+         [](Lines l) {
+             for (std::size_t i = 1; i < l.size(); ++i)
+                 if (l[i] == "Italy") {
+                     l.insert(l.begin() + static_cast<long>(i), "");
+                     break;
+                 }
+             return l;
+         },
+         "", 3, "expected the country \"Italy\", found an empty line"},
+        {"heading in lower case",
+         [](Lines l) {
+             l[5] = "  tank ";
+             return l;
+         },
+         "  tank ", 1, "expected a unit line or the heading \"Tank\", found \"  tank\""},
+        {"no END",
+         [](Lines l) {
+             l.pop_back();
+             return l;
+         },
+         "", 0, "expected a unit line or \"END\", found the end of the file"},
+        {"a line after END",
+         [](Lines l) {
+             l.push_back("more");
+             return l;
+         },
+         "more", 1, "expected the end of the file after \"END\", found \"more\""},
+        {"an empty line after END",
+         [](Lines l) {
+             l.push_back("");
+             return l;
+         },
+         "", 14, "expected the end of the file after \"END\", found an empty line"},
+        {"unit line with four spaces",
+         [](Lines l) {
+             l[3] = "    007 Rifle Team";
+             return l;
+         },
+         "    007 Rifle Team", 1, "expected a unit line (five spaces"},
+        {"unit line with a tab",
+         [](Lines l) {
+             l[3] = "\t007 Rifle Team";
+             return l;
+         },
+         "\t007 Rifle Team", 1,
+         "expected a unit line or the heading \"Tank\", found \"\\x09007 Rifle Team\""},
+        {"unit number with letters",
+         [](Lines l) {
+             l[3] = "     07a Rifle Team";
+             return l;
+         },
+         "     07a Rifle Team", 1, "expected a unit number, found \"     07a Rifle Team\""},
+        {"unit number 0",
+         [](Lines l) {
+             l[3] = "     000 Rifle Team";
+             return l;
+         },
+         "     000 Rifle Team", 1, "the unit number 000 is outside 1 to 32767"},
+        {"negative unit number",
+         [](Lines l) {
+             l[3] = "     -1";
+             return l;
+         },
+         "     -1", 1, "the unit number -1 is outside 1 to 32767"},
+        {"unit number 32768",
+         [](Lines l) {
+             l[3] = "     32768 Big";
+             return l;
+         },
+         "     32768 Big", 1, "the unit number 32768 is outside 1 to 32767"},
+        {"huge unit number",
+         [](Lines l) {
+             l[3] = "     99999999999999999999";
+             return l;
+         },
+         "     99999999999999999999", 1, "is outside 1 to 32767"},
+        {"a unit before the first heading",
+         [](Lines l) {
+             l.insert(l.begin() + 2, "     007 Rifle Team");
+             return l;
+         },
+         "     007 Rifle Team", 1, "expected the heading \"Infantry\", found \"     007"},
+        {"empty file", [](Lines) { return Lines{}; }, "", 0,
+         "expected the comment line, found the end of the file"},
+    };
+    for (const Refusal& c : cases) {
+        const Lines edited = c.edit(lines);
+        const Read read = readText(joinLines(edited));
+        ASSERT_FALSE(read.ok) << c.what;
+        const int line = c.reportedLine.empty() && c.occurrence == 0
+                             ? static_cast<int>(edited.size()) + 1
+                             : lineNumberOf(edited, c.reportedLine, c.occurrence);
+        EXPECT_EQ(read.error.line, line) << c.what << ": " << read.error.what;
+        EXPECT_NE(read.error.what.find(c.says), std::string::npos)
+            << c.what << ": " << read.error.what;
+    }
+}
+
+TEST(ListTextReader, RefusesA49thUnitInAListAndA452ndInAll) {
+    auto full = std::make_unique<PurchaseList>();
+    for (int n = 1; n <= ListEntries; ++n)
+        full->AddUnit(4, 1, n);
+    Lines lines = splitLines(textOf(*full));
+    const int tankAfterGermany = lineNumberOf(lines, "  Recon ", 5);
+    lines.insert(lines.begin() + tankAfterGermany - 1, "     049");
+    Read read = readText(joinLines(lines));
+    ASSERT_FALSE(read.ok);
+    EXPECT_EQ(read.error.line, tankAfterGermany);
+    EXPECT_EQ(read.error.what,
+              "a 49th unit in the Tank list of Germany; a class list holds at most 48 units");
+
+    const demo::DemoGame game = demo::makeDemoGame();
+    auto all = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(game.raw(), *all));
+    lines = splitLines(listTextBytes(*all, *catalogueOf(game.equipment)));
+    lines.insert(lines.end() - 1, "     001"); // last in Greece's transport list
+    read = readText(joinLines(lines));
+    ASSERT_FALSE(read.ok);
+    EXPECT_EQ(read.error.line, static_cast<int>(lines.size()) - 1);
+    EXPECT_EQ(read.error.what, "a 452nd unit; the purchase list holds at most 451 units in all");
+}
+
+TEST(ListTextReader, AFailedReadLeavesTheContentsAsTheyWere) {
+    const Read good = readText(textOf(*smallList()));
+    ASSERT_TRUE(good.ok);
+    ListTextContents contents = *good.contents;
+    const std::string broken = "comment\r\nNorway\r\n  Infantry \r\n     005\r\nEND\r\n";
+    MemoryStream stream(
+        std::span(reinterpret_cast<const unsigned char*>(broken.data()), broken.size()));
+    ListTextError error;
+    EXPECT_FALSE(ReadListText(stream, contents, error));
+    EXPECT_EQ(error.line, 5);
+    expectSameLists(contents.list, good.contents->list, "after a failed read");
+    EXPECT_EQ(contents.unitLines.size(), 5u);
+}
+
+TEST(ListTextReader, TheMessageNamesTheFileAndTheLine) {
+    EXPECT_EQ(listTextErrorMessage("my.txt", {23, "expected a unit line or the heading \"Tank\", "
+                                                  "found \"x\""}),
+              "my.txt: line 23: expected a unit line or the heading \"Tank\", found \"x\"");
+    ListTextContents contents;
+    ListTextError error;
+    EXPECT_FALSE(ReadListTextFile("/nonexistent/drav.txt", contents, error));
+    EXPECT_EQ(listTextErrorMessage("/nonexistent/drav.txt", error),
+              "/nonexistent/drav.txt: cannot open it: No such file or directory");
+}
+
+TEST(PackRawList, PacksEachListWithItsEndValueAndFillsTheRestWithMinusOne) {
+    const auto list = smallList();
+    RawList raw{};
+    ASSERT_TRUE(PackRawList(*list, raw));
+    const std::vector<std::int16_t> start{7, 45, -1, -1, 230, -1};
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), raw.begin()));
+    // 9 empty lists of Norway, then United Kingdom's infantry.
+    EXPECT_EQ(raw[6 + 9], 7);
+    // Greece's transport list is the last: 301 and its end value.
+    const int used = 5 + CountryCount * ClassCount;
+    EXPECT_EQ(raw[used - 2], 301);
+    EXPECT_TRUE(
+        std::all_of(raw.begin() + used - 1, raw.end(), [](std::int16_t v) { return v == -1; }));
+
+    auto back = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(raw, *back));
+    expectSameLists(*back, *list, "unpacked again");
+}
+
+TEST(PackRawList, AListOf48UnitsGetsItsEndValueToo) {
+    auto full = std::make_unique<PurchaseList>();
+    for (int n = 1; n <= ListEntries; ++n)
+        full->AddUnit(0, 0, n);
+    RawList raw{};
+    ASSERT_TRUE(PackRawList(*full, raw));
+    EXPECT_EQ(raw[47], 48);
+    EXPECT_EQ(raw[48], -1);
+    auto back = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(raw, *back));
+    EXPECT_EQ(back->ClassListUnits(0, 0).size(), 48u);
+}
+
+TEST(PackRawList, RefusesNumbersAbove16Bits) {
+    auto list = std::make_unique<PurchaseList>();
+    list->AddUnit(0, 0, 32768);
+    RawList raw;
+    raw.fill(5);
+    EXPECT_FALSE(PackRawList(*list, raw));
+    EXPECT_EQ(raw[0], 5);
+}
+
+TEST(PutListValues, WritesLittleEndianOnlyInsideTheBytes) {
+    RawList raw;
+    raw.fill(-1);
+    raw[0] = 300;
+    raw[1] = 1;
+    std::string bytes(2 * RawListLength + 4, 'x');
+    ASSERT_TRUE(PutListValues(bytes, 2, raw));
+    EXPECT_EQ(bytes.substr(0, 8), std::string("xx\x2C\x01\x01\x00\xFF\xFF", 8));
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "xx");
+    const std::string before = bytes;
+    EXPECT_FALSE(PutListValues(bytes, 5, raw));
+    EXPECT_FALSE(PutListValues(bytes, -1, raw));
+    EXPECT_EQ(bytes, before);
+}
+
+} // namespace
+} // namespace rivure

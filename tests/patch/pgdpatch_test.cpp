@@ -1,0 +1,501 @@
+// pgdpatch and pgdlist end to end, on made-up games.
+
+#include "export/list_text.h"
+#include "gamefiles/equipment.h"
+#include "gamefiles/game_locations.h"
+#include "gamefiles/list_region.h"
+#include "tests/core/test_files.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rivure {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs program with arguments, capturing both streams. fileSizeLimit, when
+// given, limits the size of every file the program writes (a disk that is
+// full for it), with the signal for an oversized write ignored.
+Outcome run(const std::string& program, const std::vector<std::string>& arguments,
+            std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    test::TempDir capture;
+    const std::string out = (capture / "out").string();
+    const std::string err = (capture / "err").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
+            _exit(126);
+        if (fileSizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return {status, demo::readBytes(out), demo::readBytes(err)};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> namesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Pgdpatch : public ::testing::Test {
+  protected:
+    void SetUp() override { install(game.path()); }
+
+    void install(const fs::path& where, const std::string& exeDir = "Exe",
+                 const std::string& exeName = "Panzer.exe") {
+        original = demo::executableBytes(demoGame.raw());
+        demo::writeInstallation(where, original, demo::equipmentBytes(demoGame.equipment), exeDir,
+                                exeName);
+        exe = where / exeDir / exeName;
+    }
+
+    std::unique_ptr<EquipmentCatalogue> catalogue() const {
+        auto loaded = std::make_unique<EquipmentCatalogue>();
+        const std::string bytes = demo::equipmentBytes(demoGame.equipment);
+        std::memcpy(loaded->EquipmentImage.data(), bytes.data(), bytes.size());
+        return loaded;
+    }
+
+    // The game's list as the editor reads it.
+    std::unique_ptr<PurchaseList> gameList() const {
+        RawList raw{};
+        auto list = std::make_unique<PurchaseList>();
+        EXPECT_EQ(ReadPurchaseList(exe.string(), raw, *list), ListLoad::Loaded);
+        return list;
+    }
+
+    std::string fileOf(const PurchaseList& list, const std::string& name) const {
+        const std::string path = (work / name).string();
+        std::string error;
+        EXPECT_TRUE(writeListFile(path, list, *catalogue(), error)) << error;
+        return path;
+    }
+
+    Outcome patch(const std::vector<std::string>& arguments,
+                  std::optional<rlim_t> fileSizeLimit = std::nullopt) const {
+        std::vector<std::string> all{"--game", exe.parent_path().parent_path().string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return run(PGDPATCH_PATH, all, fileSizeLimit);
+    }
+
+    std::string listing() const {
+        const Outcome result =
+            run(PGDLIST_PATH, {"--game", exe.parent_path().parent_path().string()});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    // Every byte outside the list's 1238 bytes is the original's.
+    void expectOnlyTheListChanged() const {
+        const std::string now = demo::readBytes(exe);
+        ASSERT_EQ(now.size(), original.size());
+        MemoryStream stream(
+            std::span(reinterpret_cast<const unsigned char*>(original.data()), original.size()));
+        const auto offset = static_cast<std::size_t>(FindListOffset(stream));
+        ASSERT_NE(offset, 0u);
+        EXPECT_EQ(now.substr(0, offset), original.substr(0, offset));
+        EXPECT_EQ(now.substr(offset + 2 * RawListLength),
+                  original.substr(offset + 2 * RawListLength));
+        EXPECT_NE(now, original);
+    }
+
+    // An edit as the editor's Add and Remove handlers make it: Norway loses
+    // its first infantry unit and gets Germany's first tank.
+    std::unique_ptr<PurchaseList> editedList() const {
+        auto list = gameList();
+        const std::int32_t tank = list->ClassListUnits(4, 1)[0];
+        EXPECT_TRUE(list->RemoveUnit(0, 0, 0));
+        EXPECT_TRUE(list->AddUnit(0, 1, tank));
+        return list;
+    }
+
+    demo::DemoGame demoGame = demo::makeDemoGame();
+    test::TempDir game;
+    test::TempDir work;
+    std::string original;
+    fs::path exe;
+};
+
+TEST_F(Pgdpatch, ApplyingPgdlistOutputLeavesTheExecutableByteIdentical) {
+    const std::string path = (work / "current.txt").string();
+    ASSERT_EQ(run(PGDLIST_PATH, {"--game", game.path().string(), "-o", path}).status, 0);
+    const Outcome result = patch({path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(contains(result.out, "Nothing to change")) << result.out;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+}
+
+TEST_F(Pgdpatch, AListThatReadsTheSameIsNotRewrittenEvenIfItsRawValuesDiffer) {
+    // End values other than -1, a 0 that hides the unit behind it, and a
+    // leftover value behind the last list: all read as the editor reads them.
+    demoGame.lists[13][11].pop_back();
+    RawList raw = demoGame.raw();
+    for (std::int16_t& value : raw)
+        if (value == -1)
+            value = -7;
+    raw[RawListLength - 1] = 123;
+    ASSERT_GT(raw[1], 0);
+    raw[1] = 0;
+    original = demo::executableBytes(raw);
+    demo::writeBytes(exe, original);
+    const std::string path = (work / "current.txt").string();
+    ASSERT_EQ(run(PGDLIST_PATH, {"--game", game.path().string(), "-o", path}).status, 0);
+    const Outcome result = patch({path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+}
+
+TEST_F(Pgdpatch, AnEditMadeInTheEditorShowsUpInTheNextListing) {
+    const auto edited = editedList();
+    const std::string path = fileOf(*edited, "edited.txt");
+    const Outcome result = patch({path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(listing(), demo::readBytes(path));
+    expectOnlyTheListChanged();
+    EXPECT_EQ(demo::readBytes(exe.string() + ".bak"), original);
+    EXPECT_TRUE(contains(result.out, "Checked:")) << result.out;
+}
+
+TEST_F(Pgdpatch, AHandEditShowsUpInTheNextListing) {
+    // LF line ends, no zero-filling, a name left as it was, one unit line
+    // removed: the file as a text editor might leave it.
+    std::string text = listing();
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
+    auto expected = gameList();
+    const std::int32_t first = expected->ClassListUnits(2, 3)[0]; // Italy's first anti-tank unit
+    const std::int32_t second = expected->ClassListUnits(2, 3)[1];
+    char line[32];
+    std::snprintf(line, sizeof line, "     %03d ", static_cast<int>(first));
+    const std::size_t at = text.find(line, text.find("\nItaly\n"));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    text.erase(at, end + 1 - at); // first removed
+    text.insert(text.find("  Anti-Tank \n", text.find("\nItaly\n")),
+                "     " + std::to_string(second) + " same unit twice\n");
+    text.pop_back(); // no line end after END
+    EXPECT_TRUE(expected->RemoveUnit(2, 3, 0));
+    EXPECT_TRUE(expected->AddUnit(2, 2, second)); // the Recon list, above the Anti-Tank heading
+    const std::string path = (work / "hand.txt").string();
+    demo::writeBytes(path, text);
+
+    const Outcome result = patch({path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // A unit of the wrong class under its heading, and a name that is not the catalogue's.
+    EXPECT_TRUE(contains(result.err, "warning: " + path + ": line")) << result.err;
+    EXPECT_TRUE(contains(result.err, "not Recon (code 2)")) << result.err;
+    EXPECT_TRUE(contains(result.err, "in the equipment catalogue, not \"same unit twice\""))
+        << result.err;
+    EXPECT_EQ(listing(), listTextBytes(*expected, *catalogue()));
+    expectOnlyTheListChanged();
+}
+
+TEST_F(Pgdpatch, ADryRunChangesNothingAndShowsWhatWouldChange) {
+    const auto before = gameList();
+    const std::int32_t removed = before->ClassListUnits(0, 0)[0];
+    const std::int32_t added = before->ClassListUnits(4, 1)[0];
+    auto edited = editedList();
+    edited->RemoveUnit(13, 11, 0); // Greece gives up a transport: one slot free
+    const std::string path = fileOf(*edited, "edited.txt");
+
+    const Outcome result = patch({"--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+    const auto name = [&](std::int32_t unit) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d ", static_cast<int>(unit));
+        return number + std::string(catalogue()->UnitName(unit));
+    };
+    EXPECT_TRUE(contains(result.out, "Norway, Infantry:\n  removed " + name(removed) + "\n"))
+        << result.out;
+    EXPECT_TRUE(contains(result.out, "Norway, Tank:\n  added   " + name(added) + "\n"))
+        << result.out;
+    EXPECT_TRUE(contains(result.out, "Greece, Transport:\n  removed ")) << result.out;
+    EXPECT_FALSE(contains(result.out, "Germany")) << result.out;
+    EXPECT_TRUE(contains(result.out, "Free slots: 0 before, 1 after")) << result.out;
+    EXPECT_TRUE(contains(result.out, "nothing was changed")) << result.out;
+
+    // The same summary after a real write.
+    const Outcome applied = patch({path});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const auto summary = [](const std::string& out) {
+        const std::size_t from = out.find('\n') + 1;
+        return out.substr(from, out.find('\n', out.find("Free slots")) + 1 - from);
+    };
+    EXPECT_EQ(summary(applied.out), summary(result.out)) << applied.out;
+}
+
+TEST_F(Pgdpatch, ARefusedFileNamesItsLineAndChangesNothing) {
+    std::string text = demo::readBytes(fileOf(*gameList(), "list.txt"));
+    const std::size_t tank = text.find("  Tank \r\n");
+    text.erase(tank, 9);
+    const std::string path = (work / "broken.txt").string();
+    demo::writeBytes(path, text);
+    // Norway's tanks now stand under Infantry; the Recon heading is the first
+    // line out of place.
+    const auto recon = static_cast<std::ptrdiff_t>(text.find("  Recon \r\n"));
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + recon, '\n'));
+
+    const Outcome result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "pgdpatch: " + path + ": line " + std::to_string(line) +
+                  ": expected a unit line or the heading \"Tank\", found \"  Recon\"\n");
+    EXPECT_EQ(demo::readBytes(exe), original);
+
+    // More than 451 units: one more in Greece's last list.
+    text = demo::readBytes(fileOf(*gameList(), "list.txt"));
+    text.insert(text.rfind("END"), "     001\r\n");
+    demo::writeBytes(path, text);
+    const Outcome tooMany = patch({path});
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_TRUE(contains(tooMany.err, "at most 451 units")) << tooMany.err;
+
+    EXPECT_EQ(patch({(work / "missing.txt").string()}).status, 1);
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+}
+
+TEST_F(Pgdpatch, BadUsageExitsWith2) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--frobnicate", "x.txt"}, {"a.txt", "b.txt"}, {"--game"}}) {
+        const Outcome result = run(PGDPATCH_PATH, arguments);
+        EXPECT_EQ(result.status, 2) << arguments.size();
+        EXPECT_TRUE(contains(result.err, "usage: pgdpatch")) << result.err;
+    }
+    const Outcome help = run(PGDPATCH_PATH, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* part : {"rivure", "pgdpatch --dry-run", "pgdlist", "Exit status", ".bak"})
+        EXPECT_TRUE(contains(help.out, part)) << part;
+}
+
+TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith3) {
+    const std::string path = fileOf(*gameList(), "list.txt");
+    const std::string noMarker(900000, 'a');
+    demo::writeBytes(exe, noMarker);
+    Outcome result = patch({path});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "no purchase list found")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), noMarker);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+
+    fs::remove(exe);
+    result = patch({path});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "cannot open " + exe.string())) << result.err;
+}
+
+TEST_F(Pgdpatch, WithoutTheEquipmentFileItSaysSoAndGoesOn) {
+    const std::string path = fileOf(*editedList(), "edited.txt");
+    fs::remove(game / "Dat" / "Panzequp.eqp");
+    const Outcome result = patch({path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.err, "are not checked")) << result.err;
+    expectOnlyTheListChanged();
+}
+
+TEST_F(Pgdpatch, TheBackupIsMadeOnceAndKept) {
+    auto list = editedList();
+    ASSERT_EQ(patch({fileOf(*list, "first.txt")}).status, 0);
+    const std::string backup = exe.string() + ".bak";
+    EXPECT_EQ(demo::readBytes(backup), original);
+
+    list->RemoveUnit(5, 0, 0);
+    const Outcome second = patch({fileOf(*list, "second.txt")});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(contains(second.out, "exists already and was kept")) << second.out;
+    EXPECT_EQ(demo::readBytes(backup), original);
+    EXPECT_EQ(listing(), demo::readBytes(work / "second.txt"));
+    EXPECT_EQ(namesIn(exe.parent_path()),
+              (std::vector<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
+}
+
+TEST_F(Pgdpatch, AnExistingBackupIsNeverReplaced) {
+    const std::string backup = exe.string() + ".bak";
+    demo::writeBytes(backup, "the user's own backup");
+    ASSERT_EQ(patch({fileOf(*editedList(), "edited.txt")}).status, 0);
+    EXPECT_EQ(demo::readBytes(backup), "the user's own backup");
+    expectOnlyTheListChanged();
+}
+
+TEST_F(Pgdpatch, ABackupNameTakenByADirectoryStopsThePatch) {
+    fs::create_directory(exe.string() + ".bak");
+    const Outcome result = patch({fileOf(*editedList(), "edited.txt")});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "exists and is not a file")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+}
+
+TEST_F(Pgdpatch, TheBackupTakesTheExecutablesOwnLetterCase) {
+    test::TempDir upper;
+    install(upper.path(), "EXE", "PANZER.EXE");
+    const Outcome result =
+        run(PGDPATCH_PATH, {"--game", upper.path().string(), fileOf(*editedList(), "edited.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(namesIn(upper / "EXE"), (std::vector<std::string>{"PANZER.EXE", "PANZER.EXE.bak"}));
+    EXPECT_EQ(demo::readBytes(upper / "EXE" / "PANZER.EXE.bak"), original);
+}
+
+TEST_F(Pgdpatch, TheExecutableKeepsItsPermissions) {
+    fs::permissions(exe, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    ASSERT_EQ(patch({fileOf(*editedList(), "edited.txt")}).status, 0);
+    EXPECT_EQ(fs::status(exe).permissions(),
+              fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    expectOnlyTheListChanged();
+}
+
+TEST_F(Pgdpatch, FindsTheGameItIsInstalledIn) {
+    fs::create_directories(game / "RIVURE");
+    const std::string installed = (game / "RIVURE" / "pgdpatch").string();
+    fs::copy_file(PGDPATCH_PATH, installed);
+    const Outcome result = run(installed, {fileOf(*editedList(), "edited.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    expectOnlyTheListChanged();
+}
+
+// A disk that is full for pgdpatch: no file it writes may grow past 100000 bytes.
+TEST_F(Pgdpatch, AFullDiskLeavesTheGameUntouched) {
+    const std::string path = fileOf(*editedList(), "edited.txt");
+    Outcome result = patch({path}, 100000);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "cannot make the backup")) << result.err;
+    EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
+    EXPECT_EQ(result.out, "") << "no summary of changes that were not made";
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+
+    // With the backup there already, the executable itself cannot be written.
+    demo::writeBytes(exe.string() + ".bak", "kept");
+    result = patch({path}, 100000);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "cannot write " + exe.string())) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(demo::readBytes(exe.string() + ".bak"), "kept");
+    EXPECT_EQ(namesIn(exe.parent_path()),
+              (std::vector<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
+}
+
+// The game directory on a small file system of its own, or made read-only.
+class PgdpatchOnAMount : public Pgdpatch {
+  protected:
+    static void SetUpTestSuite() {
+        // Mounts of our own, gone with this process even if it dies: a
+        // namespace whose mounts do not reach the rest of the system.
+        if (unshare(CLONE_NEWNS) == 0)
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    }
+
+    void TearDown() override {
+        if (mounted)
+            umount2(mounted->c_str(), MNT_DETACH);
+    }
+
+    bool mountTmpfs(const fs::path& at, const std::string& size) {
+        fs::create_directories(at);
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+            return false;
+        mounted = at;
+        return true;
+    }
+
+    bool makeReadOnly(const fs::path& at) {
+        if (mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        mounted = at;
+        return mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+
+    std::optional<fs::path> mounted;
+};
+
+TEST_F(PgdpatchOnAMount, AFileSystemThatFillsUpLeavesTheGameUntouched) {
+    const fs::path small = work / "small";
+    if (!mountTmpfs(small, "1536k"))
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                     << "); needs root or CAP_SYS_ADMIN";
+    install(small);
+    const std::string path = fileOf(*editedList(), "edited.txt");
+
+    // The backup does not fit beside the executable.
+    Outcome result = patch({path});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "No space left on device")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
+
+    // A small backup exists; the new executable does not fit beside the old.
+    demo::writeBytes(exe.string() + ".bak", "kept");
+    result = patch({path});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "No space left on device")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(exe.parent_path()),
+              (std::vector<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
+}
+
+TEST_F(PgdpatchOnAMount, AnUnwritableDirectoryLeavesTheGameUntouched) {
+    const std::string path = fileOf(*editedList(), "edited.txt");
+    const fs::path directory = exe.parent_path();
+    if (geteuid() != 0) {
+        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    } else if (!makeReadOnly(directory)) {
+        GTEST_SKIP() << "cannot make a read-only bind mount here (" << std::strerror(errno)
+                     << "); as root, permission bits alone do not stop a write";
+    }
+    const Outcome result = patch({path});
+    if (geteuid() != 0)
+        fs::permissions(directory, fs::perms::owner_all);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_TRUE(contains(result.err, "cannot make the backup")) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), original);
+    EXPECT_EQ(namesIn(directory), std::vector<std::string>{"Panzer.exe"});
+}
+
+} // namespace
+} // namespace rivure
