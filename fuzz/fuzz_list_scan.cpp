@@ -4,8 +4,8 @@
 // Input: byte 0 picks the stream's buffer size and the largest block one read
 // delivers (short reads are allowed); bytes 1 to 3 give a count of zero bytes
 // that begin the window (byte 1 alone unless bit 6 of byte 0 is set), so small
-// inputs reach its far end; the rest are the file's bytes after them. The bytes before the window are never read: the
-// stream serves them as zeros and fails the run if asked for them.
+// inputs reach its far end; the rest are the file's bytes after them. The bytes before the window
+// are never read: the stream serves them as zeros and fails the run if asked for them.
 
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/list_region.h"

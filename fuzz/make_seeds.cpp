@@ -3,12 +3,15 @@
 // Each seed is a small case the targets must get right; the fuzzers grow the
 // rest from them.
 
+#include "export/list_text.h"
 #include "gamefiles/list_region.h"
 #include "tools/demogame/demo_game.h"
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,19 @@ std::string scanInput(unsigned char streamShape, std::int64_t leadZeros, const s
     for (int shift = 0; shift < 24; shift += 8)
         input += static_cast<char>((leadZeros >> shift) & 0xFF);
     return input + bytes;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string withLineAfterFirst(std::string text, const std::string& after,
+                               const std::string& line) {
+    const std::size_t at = text.find(after);
+    return at == std::string::npos ? text : text.insert(at + after.size(), line);
 }
 
 std::string markerAndList(const rivure::RawList& raw, std::size_t listLength = 1238) {
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"list_scan", "unpack", "catalogue", "list_text"})
+    for (const char* target : {"list_scan", "unpack", "catalogue", "list_text", "list_reader"})
         fs::create_directories(corpus / target);
 
     const rivure::demo::DemoGame game = rivure::demo::makeDemoGame();
@@ -162,6 +178,29 @@ int main(int argc, char** argv) {
         odd.list({7, 45}, true);
         writeBytes(text / "full-list-long-names", odd.withImage(full.substr(0, 1000)));
         writeBytes(text / "empty-table", "");
+    }
+
+    // The reader of DRAV files: what we write, the same edited by hand, and
+    // files just past the limits.
+    const fs::path reader = corpus / "list_reader";
+    {
+        rivure::PurchaseList list;
+        rivure::UnpackRawList(raw, list);
+        auto names = std::make_unique<rivure::EquipmentCatalogue>();
+        std::memcpy(names->EquipmentImage.data(), equipment.data(), equipment.size());
+        const std::string written = rivure::listTextBytes(list, *names);
+        writeBytes(reader / "demo-file", written);
+        writeBytes(reader / "hand-edited",
+                   replacedAll(replacedAll(written, "\r\n", "  \n"), "     00", "     "));
+        writeBytes(reader / "no-line-end-after-end", written.substr(0, written.size() - 2));
+        writeBytes(reader / "empty-lists",
+                   rivure::listTextBytes(rivure::PurchaseList{}, rivure::EquipmentCatalogue{}));
+        writeBytes(reader / "unit-452",
+                   withLineAfterFirst(written, "  Tank \r\n", "     001 One too many\r\n"));
+        writeBytes(reader / "unit-32768",
+                   withLineAfterFirst(
+                       rivure::listTextBytes(rivure::PurchaseList{}, rivure::EquipmentCatalogue{}),
+                       "  Tank \r\n", "     32768 Too high\r\n"));
     }
     return 0;
 }
