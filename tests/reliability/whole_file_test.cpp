@@ -40,6 +40,7 @@ void PrintTo(const FailingDisk& disk, std::ostream* out) {
     *out << disk.name;
 }
 
+
 // Uses every inode but those already taken.
 bool useAllInodes(test::TmpfsMount&, const fs::path& dir) {
     for (int i = 0; i < 100; ++i) {
@@ -66,14 +67,27 @@ const FailingDisk FailingDisks[] = {
      [](test::TmpfsMount& mount, const fs::path&) { return mount.remountReadOnly(); }, EROFS},
 };
 
+// The two whole-file writers: one replaces a file of the name, the other
+// (for backups) never does.
+struct Writer {
+    const char* name;
+    bool (*write)(const std::string&, std::string_view, std::string&);
+};
+
+const Writer Writers[] = {{"Replace", writeFileWhole}, {"Create", createFileWhole}};
+
+void PrintTo(const Writer& writer, std::ostream* out) {
+    *out << writer.name;
+}
+
 class WriteOnFailingDisk
-    : public ::testing::TestWithParam<std::tuple<FailingDisk, bool /* replacing */>> {
+    : public ::testing::TestWithParam<std::tuple<FailingDisk, Writer, bool /* existing file */>> {
   protected:
     test::TempDir dir;
 };
 
 TEST_P(WriteOnFailingDisk, FailsNamingTheFileAndLeavesTheDirectoryAsItWas) {
-    const auto& [disk, replacing] = GetParam();
+    const auto& [disk, writer, replacing] = GetParam();
     test::TmpfsMount mount(dir.path(), disk.options);
     if (!mount.mounted())
         GTEST_SKIP() << mount.reason();
@@ -87,7 +101,7 @@ TEST_P(WriteOnFailingDisk, FailsNamingTheFileAndLeavesTheDirectoryAsItWas) {
     const std::set<std::string> before = test::entriesOf(dir.path());
 
     std::string error;
-    EXPECT_FALSE(writeFileWhole(target.string(), std::string(disk.bytes, 'x'), error));
+    EXPECT_FALSE(writer.write(target.string(), std::string(disk.bytes, 'x'), error));
     EXPECT_EQ(error, expectedError(target.string(), disk.errorNumber));
     EXPECT_EQ(test::entriesOf(dir.path()), before) << "a temporary file was left behind";
     if (replacing) {
@@ -100,10 +114,12 @@ TEST_P(WriteOnFailingDisk, FailsNamingTheFileAndLeavesTheDirectoryAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WriteOnFailingDisk,
-                         ::testing::Combine(::testing::ValuesIn(FailingDisks), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(FailingDisks),
+                                            ::testing::ValuesIn(Writers), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_ReplacingAFile" : "_NewFile");
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name +
+                                    (std::get<2>(info.param) ? "_OverAFile" : "_NewFile");
                          });
 
 TEST(WriteWhole, FillsTheDiskToTheLastBlockWhenTheListFits) {
