@@ -3,19 +3,40 @@
 #include "model/countries.h"
 #include "platform/whole_file.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace rivure {
 
 void TextOutput::write(std::string_view text) {
-    for (const char c : text) {
-        if (c == '\n')
-            bytes_ += '\r';
-        bytes_ += c;
+    for (std::size_t lineEnd; (lineEnd = text.find('\n')) != std::string_view::npos;) {
+        bytes_.append(text.data(), lineEnd);
+        bytes_ += "\r\n";
+        text.remove_prefix(lineEnd + 1);
     }
+    bytes_ += text;
 }
 
+namespace {
+
+// "\n     %03d " for a unit number, which is 1 or above.
+std::string_view unitLineStart(std::int32_t unit, std::array<char, 24>& line) {
+    constexpr std::string_view indent = "\n     ";
+    char digits[12];
+    const auto count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, unit).ptr - digits);
+    char* at = std::copy(indent.begin(), indent.end(), line.data());
+    at = std::fill_n(at, count < 3 ? 3 - count : 0, '0');
+    at = std::copy(digits, digits + count, at);
+    *at++ = ' ';
+    return {line.data(), static_cast<std::size_t>(at - line.data())};
+}
+
+} // namespace
+
 void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCatalogue& catalogue) {
+    std::array<char, 24> number;
     out.write(CommentLine);
     for (int c = 0; c < CountryCount; ++c) {
         out.write("\n");
@@ -26,9 +47,7 @@ void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCat
             out.write(ClassNames[k]);
             out.write(" ");
             for (const std::int32_t unit : list.ClassListUnits(c, k)) {
-                char number[24];
-                std::snprintf(number, sizeof number, "\n     %03d ", static_cast<int>(unit));
-                out.write(number);
+                out.write(unitLineStart(unit, number));
                 out.write(catalogue.UnitName(unit));
             }
             out.write("\n");

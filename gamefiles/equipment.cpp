@@ -2,6 +2,8 @@
 
 #include "model/countries.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace rivure {
@@ -40,10 +42,14 @@ int EquipmentCatalogue::unitsOfClass(int classIndex,
 }
 
 std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t unit) {
-    std::string text(catalogue.UnitName(unit));
-    text += " (";
-    text += std::to_string(unit);
-    text += ')';
+    const std::string_view name = catalogue.UnitName(unit);
+    char number[16];
+    const char* numberEnd = std::to_chars(number, number + sizeof number, unit).ptr;
+    std::string text(name.size() + 3 + static_cast<std::size_t>(numberEnd - number), ')');
+    char* at = std::copy(name.begin(), name.end(), text.data());
+    *at++ = ' ';
+    *at++ = '(';
+    std::copy(static_cast<const char*>(number), numberEnd, at);
     return text;
 }
 
@@ -53,15 +59,11 @@ EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogu
         return {EquipmentLoad::Loaded, 0};
     if (*length > EquipmentImageSize)
         return {EquipmentLoad::TooLarge, *length};
-    EquipmentCatalogue::Image image{};
+    EquipmentCatalogue::Image& image = catalogue.EquipmentImage;
     file.seek(0);
-    for (std::int64_t i = 0; i < *length; ++i) {
-        const int byte = file.get();
-        if (byte < 0)
-            break;
-        image[i] = static_cast<unsigned char>(byte);
-    }
-    catalogue.EquipmentImage = image;
+    const std::size_t copied =
+        file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(copied), image.end(), 0);
     return {EquipmentLoad::Loaded, *length};
 }
 

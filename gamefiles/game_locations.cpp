@@ -21,13 +21,24 @@ GamePaths pathsWithPrefix(std::string_view prefix, char separator) {
             joinGamePaths(prefix, separator, "Dat", "Panzequp.eqp")};
 }
 
+std::size_t lastSeparator(std::string_view path, char separator, LeadByteTest isLeadByte) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(path[i])))
+            ++i;
+        else if (path[i] == separator)
+            last = i;
+    }
+    return last;
+}
+
 } // namespace
 
-GamePaths DeriveGamePaths(std::string_view ownPath, char separator) {
-    const std::size_t a = ownPath.rfind(separator);
+GamePaths DeriveGamePaths(std::string_view ownPath, char separator, LeadByteTest isLeadByte) {
+    const std::size_t a = lastSeparator(ownPath, separator, isLeadByte);
     const std::string_view directory =
         a == std::string_view::npos ? std::string_view{} : ownPath.substr(0, a);
-    const std::size_t b = directory.rfind(separator);
+    const std::size_t b = lastSeparator(directory, separator, isLeadByte);
     const std::string_view prefix =
         b == std::string_view::npos ? std::string_view{} : directory.substr(0, b + 1);
     return pathsWithPrefix(prefix, separator);
@@ -60,6 +71,10 @@ ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseLi
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
                       PurchaseList& list) {
     paths = DeriveGamePaths(ownPath);
+    // Without its own path the program cannot tell where the game is; the
+    // relative paths would read whatever game the current directory holds.
+    if (ownPath.empty())
+        return false;
     return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list) == ListLoad::Loaded;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/purchase_table.h"
+#include "platform/ansi_text.h"
 
 #include <string>
 #include <string_view>
@@ -18,10 +19,16 @@ struct GamePaths {
     std::string EquipmentPath;
 };
 
+// Tells whether a byte begins a double-byte character of the path's code page.
+using LeadByteTest = bool (*)(unsigned char);
+
 // The game's two files for a program installed in a directory directly inside
-// the game directory. Only separator divides components; with no parent
-// directory in ownPath the paths are relative to the current directory.
-GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparator);
+// the game directory. Only separator divides components, and a byte that ends
+// a double-byte character (after a byte for which isLeadByte is true) is never
+// one; with no parent directory in ownPath the paths are relative to the
+// current directory.
+GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparator,
+                          LeadByteTest isLeadByte = isAnsiLeadByte);
 
 // The game's two files below the game directory gameDir.
 GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
@@ -40,7 +47,8 @@ ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseLi
                           PurchaseList& list);
 
 // The start-up load: derives paths from ownPath, then reads the list. True when
-// the list was read and unpacked; paths are set in either case.
+// the list was read and unpacked; paths are set in either case. An empty
+// ownPath (the system could not tell it) reads nothing.
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
                       PurchaseList& list);
 

@@ -1,30 +1,78 @@
 #include "gamefiles/list_region.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rivure {
 
 bool ReadZString(unsigned char* buffer, int limit, ByteStream& file) {
-    int byte = file.get();
-    while (byte == 0)
-        byte = file.get();
-    if (byte < 0)
-        return true;
-    buffer[0] = static_cast<unsigned char>(byte);
-    for (int stored = 0; stored < limit && buffer[stored] != 0; ++stored) {
-        byte = file.get();
-        if (byte < 0)
+    for (;;) {
+        const std::span<const unsigned char> bytes = file.buffered();
+        if (bytes.empty())
             return true;
-        buffer[stored + 1] = static_cast<unsigned char>(byte);
+        const auto first =
+            std::find_if(bytes.begin(), bytes.end(), [](unsigned char b) { return b != 0; });
+        file.consume(static_cast<std::size_t>(first - bytes.begin()));
+        if (first != bytes.end())
+            break;
+    }
+    // At most limit + 1 bytes, the first of them not zero, up to and with the
+    // first zero byte.
+    const std::size_t room = static_cast<std::size_t>(std::max(limit, 0)) + 1;
+    std::size_t stored = 0;
+    while (stored < room) {
+        const std::span<const unsigned char> bytes = file.buffered();
+        if (bytes.empty())
+            return true;
+        const std::size_t count = std::min(bytes.size(), room - stored);
+        const auto* zero = static_cast<const unsigned char*>(std::memchr(bytes.data(), 0, count));
+        const std::size_t taken = zero ? static_cast<std::size_t>(zero - bytes.data()) + 1 : count;
+        std::memcpy(buffer + stored, bytes.data(), taken);
+        file.consume(taken);
+        stored += taken;
+        if (zero)
+            break;
     }
     return false;
 }
+
+namespace {
+
+// Moves a scan that stands at the start of a string past the buffered strings
+// in front of the next byte that could begin the marker. None of them is the
+// marker, and the strings behind a zero byte, or behind whole pieces of
+// StringLimit + 1 bytes of a long run, are the same however they were
+// reached; so the scan goes on exactly as if it had read them one by one.
+// Nothing is passed over from the end of the window on.
+void passOverStringsBeforeMarkerStart(ByteStream& file) {
+    const std::int64_t position = file.tell();
+    if (position >= ScanEnd)
+        return;
+    const std::span<const unsigned char> bytes = file.buffered();
+    if (bytes.empty())
+        return;
+    const std::size_t window =
+        std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(ScanEnd - position));
+    const unsigned char* const start = bytes.data();
+    const auto* candidate =
+        static_cast<const unsigned char*>(std::memchr(start, ListMarker[0], window));
+    const unsigned char* const end = candidate ? candidate : start + window;
+    const unsigned char* runStart = end;
+    while (runStart != start && runStart[-1] != 0)
+        --runStart;
+    constexpr std::size_t piece = StringLimit + 1;
+    file.consume(runStart != start ? static_cast<std::size_t>(runStart - start)
+                                   : static_cast<std::size_t>(end - start) / piece * piece);
+}
+
+} // namespace
 
 std::int32_t FindListOffset(ByteStream& file) {
     unsigned char buffer[StringLimit + 1]{};
     constexpr std::size_t markerBytes = sizeof ListMarker; // with its terminator
     file.seek(ScanStart);
     for (;;) {
+        passOverStringsBeforeMarkerStart(file);
         if (ReadZString(buffer, StringLimit, file))
             return 0;
         const bool isMarker = std::memcmp(buffer, ListMarker, markerBytes) == 0;

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace rivure {
 
@@ -14,23 +17,60 @@ namespace {
 // Large enough that the whole scan window of a game executable comes in two
 // reads from the operating system.
 constexpr std::size_t FileBufferSize = 64 * 1024;
+
+// Positions of 64 bits also where long has 32 (Windows).
+int seekFile(std::FILE* file, std::int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin);
+#else
+    return fseeko(file, static_cast<off_t>(offset), origin);
+#endif
+}
+
+std::int64_t tellFile(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
 } // namespace
 
 void ByteStream::seek(std::int64_t offset) {
-    const std::int64_t bufferEnd = bufferStart_ + (end_ - buffer_.data());
+    const std::int64_t bufferEnd = bufferStart_ + (end_ - buffer_.get());
     if (offset >= bufferStart_ && offset <= bufferEnd) {
-        next_ = buffer_.data() + (offset - bufferStart_);
+        next_ = buffer_.get() + (offset - bufferStart_);
         return;
     }
     bufferStart_ = std::max<std::int64_t>(offset, 0);
-    next_ = end_ = buffer_.data();
+    next_ = end_ = buffer_.get();
+}
+
+std::size_t ByteStream::read(std::span<unsigned char> into) {
+    const std::size_t buffered = static_cast<std::size_t>(end_ - next_);
+    std::size_t copied = std::min(buffered, into.size());
+    if (copied != 0)
+        std::memcpy(into.data(), next_, copied);
+    next_ += copied;
+    // The rest comes straight from the source, without a copy through the buffer.
+    while (copied < into.size()) {
+        const std::int64_t position = tell();
+        const std::size_t count = readAt(position, into.subspan(copied));
+        if (count == 0)
+            break;
+        copied += count;
+        bufferStart_ = position + static_cast<std::int64_t>(count);
+        next_ = end_ = buffer_.get();
+    }
+    return copied;
 }
 
 bool ByteStream::refill() {
     const std::int64_t position = tell();
-    const std::size_t count = readAt(position, buffer_);
+    const std::size_t count = readAt(position, {buffer_.get(), bufferSize_});
     bufferStart_ = position;
-    next_ = buffer_.data();
+    next_ = buffer_.get();
     end_ = next_ + count;
     return count > 0;
 }
@@ -47,7 +87,33 @@ std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> i
     return count;
 }
 
+namespace {
+
+bool isDirectory(std::FILE* file, const std::string& path) {
+#ifdef _WIN32
+    (void)file;
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+#else
+    (void)path;
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
+}
+
+} // namespace
+
 std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
+    // The path as written names the file in nearly every case; opening it
+    // straight away spares the look-ups. Any failure takes the full way below,
+    // which then tells why.
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        if (!isDirectory(file, path)) {
+            std::setvbuf(file, nullptr, _IONBF, 0);
+            return std::unique_ptr<FileStream>(new FileStream(file));
+        }
+        std::fclose(file);
+    }
     const std::optional<std::string> actual = resolvePath(path);
     if (!actual) {
         errno = ENOENT;
@@ -73,9 +139,9 @@ FileStream::~FileStream() {
 }
 
 std::optional<std::int64_t> FileStream::length() {
-    if (std::fseek(file_, 0, SEEK_END) != 0)
+    if (seekFile(file_, 0, SEEK_END) != 0)
         return std::nullopt;
-    const long size = std::ftell(file_);
+    const std::int64_t size = tellFile(file_);
     filePosition_ = size;
     if (size < 0)
         return std::nullopt;
@@ -84,8 +150,7 @@ std::optional<std::int64_t> FileStream::length() {
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset != filePosition_) {
-        if (offset > std::numeric_limits<long>::max() ||
-            std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+        if (seekFile(file_, offset, SEEK_SET) != 0) {
             filePosition_ = -1;
             return 0;
         }

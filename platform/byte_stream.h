@@ -11,7 +11,8 @@
 namespace rivure {
 
 // A positioned, buffered source of bytes. The readers of the game files take
-// bytes from it one at a time; the source behind it is asked for large blocks.
+// bytes from it one at a time or straight out of its buffer; the source
+// behind it is asked for large blocks.
 class ByteStream {
   public:
     virtual ~ByteStream() = default;
@@ -23,17 +24,32 @@ class ByteStream {
         return *next_++;
     }
 
+    // The buffered bytes from the position on, refilled when none are left;
+    // empty at the end of the stream or on a read error. consume(count), with
+    // count at most their number, moves the position past count of them.
+    std::span<const unsigned char> buffered() {
+        if (next_ == end_ && !refill())
+            return {};
+        return {next_, end_};
+    }
+    void consume(std::size_t count) { next_ += count; }
+
+    // Copies the next bytes into into; returns how many, fewer than
+    // into.size() only at the end of the stream or on a read error.
+    std::size_t read(std::span<unsigned char> into);
+
     // Sets the position from the start. A position past the end is allowed;
     // the reads that follow meet the end of the stream.
     void seek(std::int64_t offset);
-    std::int64_t tell() const { return bufferStart_ + (next_ - buffer_.data()); }
+    std::int64_t tell() const { return bufferStart_ + (next_ - buffer_.get()); }
 
     // Length of the whole stream in bytes, or nothing when it cannot be told.
     virtual std::optional<std::int64_t> length() = 0;
 
   protected:
     explicit ByteStream(std::size_t bufferSize)
-        : buffer_(bufferSize), next_(buffer_.data()), end_(buffer_.data()) {}
+        : buffer_(std::make_unique_for_overwrite<unsigned char[]>(bufferSize)),
+          bufferSize_(bufferSize), next_(buffer_.get()), end_(buffer_.get()) {}
 
     // Reads up to into.size() bytes from offset; returns how many were read,
     // 0 at the end or on an error.
@@ -42,7 +58,8 @@ class ByteStream {
   private:
     bool refill();
 
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_; // not cleared: only bytes read are looked at
+    std::size_t bufferSize_;
     std::int64_t bufferStart_ = 0;
     const unsigned char* next_;
     const unsigned char* end_;

@@ -1,10 +1,13 @@
 #include "platform/file_lookup.h"
 
+#ifndef _WIN32
 #include <filesystem>
 #include <system_error>
+#endif
 
 namespace rivure {
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,6 +24,7 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }
 
 } // namespace
+#endif
 
 std::optional<std::string> resolvePath(const std::string& path) {
 #ifdef _WIN32

@@ -4,6 +4,10 @@
 #include <windows.h>
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 #else
 #include <unistd.h>
@@ -26,7 +30,12 @@ std::string ownProgramPath() {
     std::vector<char> buffer(size + 1, '\0');
     if (_NSGetExecutablePath(buffer.data(), &size) != 0)
         return {};
-    return std::string(buffer.data());
+    // The path as the program was started may hold "." and ".." components
+    // or a symbolic link; the directory above the program's is the real one.
+    char real[PATH_MAX];
+    if (realpath(buffer.data(), real) == nullptr)
+        return {};
+    return std::string(real);
 #else
     std::vector<char> buffer(4096);
     for (;;) {

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -45,6 +47,28 @@ std::string temporaryNameBeside(const std::string& path, int attempt) {
     return (separator == std::string::npos ? std::string() : path.substr(0, separator + 1)) + name;
 }
 
+// A new file opened for binary writing, or nothing with errno set (EEXIST
+// when the name is taken).
+std::FILE* createNewFile(const std::string& path) {
+#ifdef _WIN32
+    // msvcrt's fopen ignores "x"; only _open creates exclusively.
+    const int descriptor =
+        _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int failure = errno;
+        _close(descriptor);
+        _unlink(path.c_str());
+        errno = failure;
+    }
+    return file;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 bool flushToDisk(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
@@ -54,28 +78,24 @@ bool flushToDisk(std::FILE* file) {
 #endif
 }
 
-// Sets errno on failure: MoveFileExA reports only through GetLastError.
 bool replaceFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-        0)
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
+    // The reason in errno, as the other steps report theirs.
     switch (GetLastError()) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        errno = EACCES; // a read-only file, or one that another program holds open
-        break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        errno = ENOSPC;
+        errno = EACCES;
         break;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         errno = ENOENT;
         break;
-    case ERROR_WRITE_PROTECT:
-        errno = EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
         break;
     default:
         errno = EIO;
@@ -94,7 +114,7 @@ bool writeTemporaryBeside(const std::string& path, std::string_view bytes, bool 
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
         temporary = temporaryNameBeside(path, attempt);
-        file = std::fopen(temporary.c_str(), "wbx");
+        file = createNewFile(temporary);
         if (file == nullptr && errno != EEXIST) {
             failure = errno;
             return false;

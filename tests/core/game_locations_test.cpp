@@ -144,6 +144,18 @@ TEST_F(Installation, AMissingExecutableCannotBeOpened) {
     EXPECT_EQ(paths.EquipmentPath, (dir / "Dat" / "Panzequp.eqp").string());
 }
 
+TEST_F(Installation, WithoutItsOwnPathTheProgramReadsNoGameFromTheCurrentDirectory) {
+    const demo::DemoGame game = demo::makeDemoGame();
+    install(demo::executableBytes(game.raw()));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    PurchaseList list;
+    const bool loaded = LoadPurchaseList("", paths, raw, list);
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(list.UsedSlots, 0);
+}
+
 #ifndef _WIN32 // Windows file systems ignore case themselves
 TEST(ResolvePath, MatchesEachComponentIgnoringCase) {
     test::TempDir dir;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <functional>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace rivure {
 namespace {
@@ -22,20 +24,37 @@ struct Outcome {
     std::string err;
 };
 
+// Quoted for the shell std::system runs: sh, or cmd.exe on Windows.
 std::string quoted(const std::string& text) {
+#ifdef _WIN32
+    return "\"" + text + "\"";
+#else
     return "'" + text + "'";
+#endif
 }
 
 // Runs program with arguments (already quoted) from directory, capturing both streams.
 Outcome run(const fs::path& directory, const std::string& program, const std::string& arguments) {
     test::TempDir capture;
-    const std::string command = "cd " + quoted(directory.string()) + " && " + quoted(program) +
+#ifdef _WIN32
+    const std::string change = "cd /d ";
+#else
+    const std::string change = "cd ";
+#endif
+    const std::string command = change + quoted(directory.string()) + " && " + quoted(program) +
                                 " " + arguments + " >" + quoted((capture / "out").string()) +
                                 " 2>" + quoted((capture / "err").string());
     const int raw = std::system(command.c_str());
+#ifdef _WIN32
+    const int status = raw;
+#else
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
     return {status, demo::readBytes(capture / "out"), demo::readBytes(capture / "err")};
 }
+
+// The program under test by a full path, also after run() changes directory.
+const std::string Program = fs::absolute(PGDLIST_PATH).string();
 
 class Pgdlist : public ::testing::Test {
   protected:
@@ -43,8 +62,8 @@ class Pgdlist : public ::testing::Test {
         demo::writeInstallation(game.path(), demo::executableBytes(demoGame.raw()),
                                 demo::equipmentBytes(demoGame.equipment));
         fs::create_directories(game / "RIVURE");
-        installed = (game / "RIVURE" / "pgdlist").string();
-        fs::copy_file(PGDLIST_PATH, installed, fs::copy_options::overwrite_existing);
+        installed = (game / "RIVURE" / fs::path(Program).filename()).string();
+        fs::copy_file(Program, installed, fs::copy_options::overwrite_existing);
     }
 
     std::string expectedListing() const {
@@ -71,7 +90,7 @@ TEST_F(Pgdlist, ListsTheGameItIsInstalledIn) {
 
 TEST_F(Pgdlist, ListsTheGameNamedWithGameIntoAFile) {
     const std::string output = (elsewhere / "drav.txt").string();
-    const Outcome result = run(elsewhere.path(), PGDLIST_PATH,
+    const Outcome result = run(elsewhere.path(), Program,
                                "--game " + quoted(game.path().string()) + " -o " + quoted(output));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -84,7 +103,7 @@ TEST_F(Pgdlist, FindsAnUpperCaseInstallation) {
                             demo::equipmentBytes(demoGame.equipment), "EXE", "PANZER.EXE", "DAT",
                             "PANZEQUP.EQP");
     const Outcome result =
-        run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(upper.path().string()));
+        run(elsewhere.path(), Program, "--game " + quoted(upper.path().string()));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expectedListing());
 }
@@ -122,7 +141,7 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
         demo::writeBytes(eqp, demo::equipmentBytes(demoGame.equipment));
         c.damage();
         const Outcome result =
-            run(elsewhere.path(), PGDLIST_PATH, "--game " + quoted(game.path().string()));
+            run(elsewhere.path(), Program, "--game " + quoted(game.path().string()));
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_EQ(result.out, "") << c.what;
         EXPECT_NE(result.err.find(c.file.string()), std::string::npos)
@@ -135,11 +154,11 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
 TEST_F(Pgdlist, RefusesBadArgumentsWithUsage) {
     for (const std::string arguments :
          {"--frobnicate", "-o", "--game", "extra", "--game a --game b"}) {
-        const Outcome result = run(elsewhere.path(), PGDLIST_PATH, arguments);
+        const Outcome result = run(elsewhere.path(), Program, arguments);
         EXPECT_EQ(result.status, 2) << arguments;
         EXPECT_NE(result.err.find("usage: pgdlist"), std::string::npos) << arguments;
     }
-    const Outcome help = run(elsewhere.path(), PGDLIST_PATH, "--help");
+    const Outcome help = run(elsewhere.path(), Program, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -21,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace rivure {
 namespace {
@@ -33,14 +37,28 @@ struct Outcome {
     std::string err;
 };
 
+// The programs under test by full paths.
+const std::string PatcherPath = fs::absolute(PGDPATCH_PATH).string();
+const std::string ListerPath = fs::absolute(PGDLIST_PATH).string();
+
 // Runs program with arguments, capturing both streams. fileSizeLimit, when
 // given, limits the size of every file the program writes (a disk that is
-// full for it), with the signal for an oversized write ignored.
+// full for it), with the signal for an oversized write ignored; POSIX only.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-            std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+            std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
     test::TempDir capture;
     const std::string out = (capture / "out").string();
     const std::string err = (capture / "err").string();
+#ifdef _WIN32
+    // cmd.exe runs the line; the outer quotes keep it from taking the first
+    // and last quote of the line away.
+    (void)fileSizeLimit;
+    std::string line = "\"\"" + program + "\"";
+    for (const std::string& argument : arguments)
+        line += " \"" + argument + "\"";
+    line += " >\"" + out + "\" 2>\"" + err + "\"\"";
+    const int status = std::system(line.c_str());
+#else
     const pid_t child = fork();
     if (child == 0) {
         const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -49,7 +67,8 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
             _exit(126);
         if (fileSizeLimit) {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            const rlimit limit{static_cast<rlim_t>(*fileSizeLimit),
+                               static_cast<rlim_t>(*fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(126);
         }
@@ -63,7 +82,21 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
     int raw = 0;
     waitpid(child, &raw, 0);
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return {status, demo::readBytes(out), demo::readBytes(err)};
+#endif
+    Outcome outcome{status, demo::readBytes(out), demo::readBytes(err)};
+#ifdef _WIN32
+    // Messages are written in text mode, each line end as CR LF; only
+    // pgdlist's listing is bytes as they stand.
+    const auto lineFeeds = [](std::string& text) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+             at = text.find("\r\n", at))
+            text.erase(at, 1);
+    };
+    if (program != ListerPath)
+        lineFeeds(outcome.out);
+    lineFeeds(outcome.err);
+#endif
+    return outcome;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -113,15 +146,15 @@ class Pgdpatch : public ::testing::Test {
     }
 
     Outcome patch(const std::vector<std::string>& arguments,
-                  std::optional<rlim_t> fileSizeLimit = std::nullopt) const {
+                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt) const {
         std::vector<std::string> all{"--game", exe.parent_path().parent_path().string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        return run(PGDPATCH_PATH, all, fileSizeLimit);
+        return run(PatcherPath, all, fileSizeLimit);
     }
 
     std::string listing() const {
         const Outcome result =
-            run(PGDLIST_PATH, {"--game", exe.parent_path().parent_path().string()});
+            run(ListerPath, {"--game", exe.parent_path().parent_path().string()});
         EXPECT_EQ(result.status, 0) << result.err;
         return result.out;
     }
@@ -159,7 +192,7 @@ class Pgdpatch : public ::testing::Test {
 
 TEST_F(Pgdpatch, ApplyingPgdlistOutputLeavesTheExecutableByteIdentical) {
     const std::string path = (work / "current.txt").string();
-    ASSERT_EQ(run(PGDLIST_PATH, {"--game", game.path().string(), "-o", path}).status, 0);
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
     const Outcome result = patch({path});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -182,7 +215,7 @@ TEST_F(Pgdpatch, AListThatReadsTheSameIsNotRewrittenEvenIfItsRawValuesDiffer) {
     original = demo::executableBytes(raw);
     demo::writeBytes(exe, original);
     const std::string path = (work / "current.txt").string();
-    ASSERT_EQ(run(PGDLIST_PATH, {"--game", game.path().string(), "-o", path}).status, 0);
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
     const Outcome result = patch({path});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(demo::readBytes(exe), original);
@@ -305,11 +338,11 @@ TEST_F(Pgdpatch, ARefusedFileNamesItsLineAndChangesNothing) {
 TEST_F(Pgdpatch, BadUsageExitsWith2) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {}, {"--frobnicate", "x.txt"}, {"a.txt", "b.txt"}, {"--game"}}) {
-        const Outcome result = run(PGDPATCH_PATH, arguments);
+        const Outcome result = run(PatcherPath, arguments);
         EXPECT_EQ(result.status, 2) << arguments.size();
         EXPECT_TRUE(contains(result.err, "usage: pgdpatch")) << result.err;
     }
-    const Outcome help = run(PGDPATCH_PATH, {"--help"});
+    const Outcome help = run(PatcherPath, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* part : {"rivure", "pgdpatch --dry-run", "pgdlist", "Exit status", ".bak"})
         EXPECT_TRUE(contains(help.out, part)) << part;
@@ -376,13 +409,16 @@ TEST_F(Pgdpatch, TheBackupTakesTheExecutablesOwnLetterCase) {
     test::TempDir upper;
     install(upper.path(), "EXE", "PANZER.EXE");
     const Outcome result =
-        run(PGDPATCH_PATH, {"--game", upper.path().string(), fileOf(*editedList(), "edited.txt")});
+        run(PatcherPath, {"--game", upper.path().string(), fileOf(*editedList(), "edited.txt")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(namesIn(upper / "EXE"), (std::vector<std::string>{"PANZER.EXE", "PANZER.EXE.bak"}));
     EXPECT_EQ(demo::readBytes(upper / "EXE" / "PANZER.EXE.bak"), original);
 }
 
 TEST_F(Pgdpatch, TheExecutableKeepsItsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits; read-only is an attribute";
+#endif
     fs::permissions(exe, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
     ASSERT_EQ(patch({fileOf(*editedList(), "edited.txt")}).status, 0);
     EXPECT_EQ(fs::status(exe).permissions(),
@@ -392,8 +428,8 @@ TEST_F(Pgdpatch, TheExecutableKeepsItsPermissions) {
 
 TEST_F(Pgdpatch, FindsTheGameItIsInstalledIn) {
     fs::create_directories(game / "RIVURE");
-    const std::string installed = (game / "RIVURE" / "pgdpatch").string();
-    fs::copy_file(PGDPATCH_PATH, installed);
+    const std::string installed = (game / "RIVURE" / fs::path(PatcherPath).filename()).string();
+    fs::copy_file(PatcherPath, installed);
     const Outcome result = run(installed, {fileOf(*editedList(), "edited.txt")});
     ASSERT_EQ(result.status, 0) << result.err;
     expectOnlyTheListChanged();
@@ -401,6 +437,9 @@ TEST_F(Pgdpatch, FindsTheGameItIsInstalledIn) {
 
 // A disk that is full for pgdpatch: no file it writes may grow past 100000 bytes.
 TEST_F(Pgdpatch, AFullDiskLeavesTheGameUntouched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
+#endif
     const std::string path = fileOf(*editedList(), "edited.txt");
     Outcome result = patch({path}, 100000);
     EXPECT_EQ(result.status, 3);
@@ -423,6 +462,21 @@ TEST_F(Pgdpatch, AFullDiskLeavesTheGameUntouched) {
 
 // The game directory on a small file system of its own, or made read-only.
 class PgdpatchOnAMount : public Pgdpatch {
+#ifdef _WIN32
+  protected:
+    void SetUp() override {
+        GTEST_SKIP() << "mounts of the test's own need Linux";
+    }
+    bool mountTmpfs(const fs::path&, const std::string&) {
+        return false;
+    }
+    bool makeReadOnly(const fs::path&) {
+        return false;
+    }
+    static int geteuid() {
+        return 0;
+    }
+#else
   protected:
     static void SetUpTestSuite() {
         // Mounts of our own, gone with this process even if it dies: a
@@ -452,6 +506,7 @@ class PgdpatchOnAMount : public Pgdpatch {
     }
 
     std::optional<fs::path> mounted;
+#endif
 };
 
 TEST_F(PgdpatchOnAMount, AFileSystemThatFillsUpLeavesTheGameUntouched) {

@@ -7,6 +7,11 @@
 #include "gamefiles/load_messages.h"
 #include "platform/own_path.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +108,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string bytes = rivure::listTextBytes(*list, *catalogue);
+#ifdef _WIN32
+    // The bytes hold their CR LF already; text mode would add a second CR.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0)
         return fail(3, std::string("cannot write standard output: ") + std::strerror(errno));

@@ -1,0 +1,18 @@
+#include "platform/ansi_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace rivure {
+
+bool isAnsiLeadByte(unsigned char c) {
+#ifdef _WIN32
+    return IsDBCSLeadByte(c) != 0;
+#else
+    (void)c;
+    return false;
+#endif
+}
+
+} // namespace rivure

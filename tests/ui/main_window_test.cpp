@@ -1,0 +1,469 @@
+// The main window and the frame, driven as a user drives them: start-up in
+// each state of the installation, the typical edit end to end, the slot
+// budget, the selection rules, and the window's definition.
+
+#include "app/frame.h"
+#include "export/list_text.h"
+#include "game_fixture.h"
+#include "model/countries.h"
+#include "ui/ansi_text.h"
+#include "ui_test_support.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+
+using namespace rivure;
+using namespace rivure::test;
+
+namespace {
+
+// The editor of one test: its own application object and program state on
+// the toolkit that the test program started.
+struct Editor {
+    explicit Editor(const std::string& ownPath) : frame(application, ownPath) {}
+    bool start() { return frame.Start(); }
+    bool startAndShow() {
+        if (!frame.Start())
+            return false;
+        frame.Form1->Show();
+        return QTest::qWaitForWindowExposed(frame.Form1->widget());
+    }
+    TForm1& form() { return *frame.Form1; }
+    ProgramState& state() { return frame.state(); }
+
+    TApplication application{"/game/RIVURE/rivure"};
+    EditorFrame frame;
+};
+
+// Records every time the main window is shown.
+class ShowRecorder : public QObject {
+  public:
+    ShowRecorder() { qApp->installEventFilter(this); }
+    ~ShowRecorder() override { qApp->removeEventFilter(this); }
+    int mainWindowShows = 0;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() &&
+            widget->windowTitle() == "DRAV Edit")
+            ++mainWindowShows;
+        return false;
+    }
+};
+
+std::string name(std::int32_t unit) {
+    return smallCatalogue().at(unit - 1).name;
+}
+
+// The catalogue's two names beyond ASCII as the window shows them.
+std::string shown(std::string bytes) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\xE4", "\u00E4"}, {"\x80", "\u20AC"}})
+        for (std::size_t at; (at = bytes.find(from)) != std::string::npos;)
+            bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// The file as the format describes it, built line by line.
+std::string expectedFile(const Lists& lists) {
+    std::vector<std::string> lines{std::string(CommentLine)};
+    for (int c = 0; c < CountryCount; ++c) {
+        if (c > 0)
+            lines.emplace_back();
+        lines.emplace_back(CountryNames[c]);
+        for (int k = 0; k < ClassCount; ++k) {
+            lines.push_back("  " + std::string(ClassNames[k]) + " ");
+            for (const std::int32_t unit : lists[c][k]) {
+                char number[8];
+                std::snprintf(number, sizeof number, "%03d", static_cast<int>(unit));
+                lines.push_back("     " + std::string(number) + " " + name(unit));
+            }
+        }
+    }
+    lines.emplace_back("END");
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+std::vector<std::string> names(const std::vector<std::int32_t>& units) {
+    std::vector<std::string> result;
+    for (const std::int32_t unit : units)
+        result.push_back(shown(name(unit)));
+    return result;
+}
+
+std::vector<std::string> availableRows(int classIndex) {
+    std::vector<std::string> result;
+    const std::vector<demo::Record> records = smallCatalogue();
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].classCode == ClassCode(classIndex))
+            result.push_back(shown(records[i].name) + " (" + std::to_string(i + 1) + ")");
+    return result;
+}
+
+// Files of a directory with their bytes and modification times.
+struct FileState {
+    std::string bytes;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileState&) const = default;
+};
+std::map<std::string, FileState> snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, FileState> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = {demo::readBytes(entry.path()),
+                                                   entry.last_write_time()};
+    return files;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { rivure::test::quietOffscreenPlatform(); }
+    void completeInstallationOpensOnGermanInfantry() {
+        Installation game;
+        game.write();
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(form.CountryRG->ItemIndex(), 4);
+        QCOMPARE(form.ClassRG->ItemIndex(), 0);
+        QCOMPARE(rows(form.CurrentLB), names({1, 6}));
+        QCOMPARE(rows(form.AvailLB), availableRows(0));
+        QCOMPARE(caption(form.SlotsLbl), QString("445"));
+        QVERIFY(form.AddBtn->Enabled());
+        QCOMPARE(caption(form.CountryLbl), QString("German"));
+        QCOMPARE(caption(form.ClassLbl), QString("Infantry"));
+        QVERIFY(editor.frame.HelpForm != nullptr);
+        QVERIFY(!editor.frame.HelpForm->Visible());
+    }
+
+    void namesAreShownDecodedFromCodePage1252() {
+        Installation game;
+        game.write();
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        QCOMPARE(editor.form().CurrentLB->Items().Strings(1), std::string("J\u00E4ger"));
+        click(editor.form().ClassRG, 3);
+        QCOMPARE(rows(editor.form().AvailLB), (std::vector<std::string>{"\u20ACuro Gun (8)"}));
+    }
+
+    void codePage1252BytesAreDecoded_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("Bf 109") << "Bf 109";
+        QTest::newRow("euro") << QByteArray("\x80") << QString(QChar(0x20AC));
+        QTest::newRow("quotes") << QByteArray("\x93x\x94") << QString("\u201Cx\u201D");
+        QTest::newRow("S caron") << QByteArray("\x8A") << QString(QChar(0x0160));
+        QTest::newRow("Y diaeresis") << QByteArray("\x9F") << QString(QChar(0x0178));
+        QTest::newRow("unassigned 0x81") << QByteArray("\x81") << QString(QChar(0x0081));
+        QTest::newRow("unassigned 0x9D") << QByteArray("\x9D") << QString(QChar(0x009D));
+        QTest::newRow("no-break space") << QByteArray("\xA0") << QString(QChar(0x00A0));
+        QTest::newRow("a umlaut, y diaeresis") << QByteArray("\xE4\xFF") << QString("\u00E4\u00FF");
+    }
+    void codePage1252BytesAreDecoded() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(ansiToUtf8(bytes.toStdString())), text);
+    }
+
+    void withoutTheGameExecutableTheListsStayEmptyAndNothingIsAsked() {
+        Installation game;
+        Installation::put(game.equipment(), demo::equipmentBytes(smallCatalogue()));
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(form.AvailLB->Items().Count(), 0);
+        QCOMPARE(form.CurrentLB->Items().Count(), 0);
+        QCOMPARE(caption(form.SlotsLbl), QString("0"));
+        QVERIFY(form.AddBtn->Enabled());
+        click(form.AddBtn);
+        click(form.RemoveBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("0"));
+        QCOMPARE(editor.state().Purchases.UsedSlots, 0);
+        click(form.ClassRG, 1);
+        click(form.CountryRG, 7);
+        QCOMPARE(form.AvailLB->Items().Count(), 0);
+        QCOMPARE(form.CurrentLB->Items().Count(), 0);
+        QCOMPARE(caption(form.CountryLbl), QString("Soviet"));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void missingEquipmentFileCancelledEndsBeforeAnyWindowIsShown() {
+        Installation game;
+        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        ShowRecorder shows;
+        ModalAnswers answers;
+        answers.expectFileDialogCancelled([](QFileDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Open Equipment File"));
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*)"}));
+        });
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        TApplication application("/game/RIVURE/rivure");
+        QCOMPARE(RunEditor(application, game.ownPath()), 0);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(box.title, QString("Fatal File Error"));
+        QCOMPARE(box.text, QString("Could not open the Equipment file       closing now"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(application.Terminated());
+        QCOMPARE(shows.mainWindowShows, 0);
+    }
+
+    void missingEquipmentFileChosenInTheDialogIsUsed() {
+        Installation game;
+        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        const std::filesystem::path elsewhere = game.game() / "copy.eqp";
+        demo::writeBytes(elsewhere, demo::equipmentBytes(smallCatalogue()));
+        ModalAnswers answers;
+        answers.expectFileDialog(QString::fromStdString(elsewhere.string()));
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(editor.state().Paths.EquipmentPath, elsewhere.string());
+        QCOMPARE(rows(editor.form().CurrentLB), names({1, 6}));
+        QCOMPARE(rows(editor.form().AvailLB), availableRows(0));
+    }
+
+    void equipmentFileTooLargeShowsTheMessageAndEndsWithStatusZero() {
+        Installation game;
+        game.write(smallLists(), std::string(25001, 'x'));
+        ShowRecorder shows;
+        ModalAnswers answers;
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        TApplication application("/game/RIVURE/rivure");
+        QCOMPARE(RunEditor(application, game.ownPath()), 0);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(box.title, QString("Fatal File Error"));
+        QCOMPARE(box.text, QString("Equipment file is invalid, too large,     closing now"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(shows.mainWindowShows, 0);
+    }
+
+    void typicalEditEndsInTheFileByteForByte() {
+        Installation game;
+        game.write();
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+
+        click(form.CountryRG, 7);
+        QCOMPARE(caption(form.CountryLbl), QString("Soviet"));
+        click(form.ClassRG, 11);
+        QCOMPARE(caption(form.ClassLbl), QString("Transport"));
+        QCOMPARE(rows(form.CurrentLB), names({4}));
+        QCOMPARE(rows(form.AvailLB), (std::vector<std::string>{"Truck (4)", "Opel Blitz (5)"}));
+        selectRow(form.AvailLB, 1);
+        click(form.AddBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("444"));
+        QCOMPARE(rows(form.CurrentLB), names({4, 5}));
+        QCOMPARE(form.AvailLB->ItemIndex(), 1);
+
+        const QString chosen = QString::fromStdString((game.game() / "RIVURE" / "HTRACK").string());
+        answers.expectFileDialog(chosen, [](QFileDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Save an ASCII DRAV file"));
+            QCOMPARE(dialog->defaultSuffix(), QString("TXT"));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+        });
+        click(form.WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        Lists expected = smallLists();
+        expected[7][11] = {4, 5};
+        const std::filesystem::path file = game.game() / "RIVURE" / "HTRACK.TXT";
+        QCOMPARE(demo::readBytes(file), expectedFile(expected));
+        QVERIFY(demo::readBytes(file).find("Soviet Union\r\n  Infantry \r\n") != std::string::npos);
+        QVERIFY(
+            demo::readBytes(file).find("  Transport \r\n     004 Truck\r\n     005 Opel Blitz\r\n"
+                                       "\r\nUnited States\r\n") != std::string::npos);
+        QVERIFY(demo::readBytes(file).find("     006 J\xE4ger\r\n") != std::string::npos);
+
+        // Writing again replaces the file without a question.
+        click(form.RemoveBtn); // no row selected: nothing changes
+        answers.expectFileDialog(QString::fromStdString(file.string()));
+        click(form.WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(demo::readBytes(file), expectedFile(expected));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void cancelledWriteTouchesNoFile() {
+        Installation game;
+        game.write();
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        const auto before = snapshot(game.game() / "RIVURE");
+        answers.expectFileDialogCancelled();
+        click(editor.form().WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QVERIFY(snapshot(game.game() / "RIVURE") == before);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void fileThatCannotBeCreatedIsReportedWithItsNameAndReason() {
+        Installation game;
+        game.write();
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        const std::filesystem::path target = game.game() / "no such dir" / "out.TXT";
+        answers.expectFileDialog(QString::fromStdString(target.string()));
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        const int used = editor.state().Purchases.UsedSlots;
+        click(editor.form().WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QVERIFY2(box.text.contains(QString::fromStdString(target.string())), qPrintable(box.text));
+        QVERIFY2(box.text.contains("No such file or directory"), qPrintable(box.text));
+        QVERIFY(!std::filesystem::exists(target));
+        QCOMPARE(editor.state().Purchases.UsedSlots, used);
+        QCOMPARE(caption(editor.form().SlotsLbl), QString("445"));
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void addUntilNoSlotIsFreeThenRemoveEnablesAddAgain() {
+        Installation game;
+        game.write(nearlyFullLists(), demo::equipmentBytes(smallCatalogue()));
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+        QCOMPARE(caption(form.SlotsLbl), QString("2"));
+
+        // A full class list refuses while slots are free; nothing changes.
+        click(form.CountryRG, 0);
+        click(form.ClassRG, 8);
+        QCOMPARE(form.CurrentLB->Items().Count(), 48);
+        selectRow(form.CurrentLB, 3);
+        selectRow(form.AvailLB, 0);
+        click(form.AddBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("2"));
+        QCOMPARE(form.CurrentLB->Items().Count(), 48);
+        QCOMPARE(form.CurrentLB->ItemIndex(), 3);
+
+        // The kept selection adds the same unit again and again.
+        click(form.CountryRG, 9);
+        QCOMPARE(form.CurrentLB->Items().Count(), 16);
+        QCOMPARE(form.AvailLB->ItemIndex(), 0);
+        click(form.AddBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("1"));
+        QVERIFY(form.AddBtn->Enabled());
+        click(form.AddBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("0"));
+        QVERIFY(!form.AddBtn->Enabled());
+        QCOMPARE(rows(form.CurrentLB), names(std::vector<std::int32_t>(18, 7)));
+        click(form.AddBtn);
+        QCOMPARE(form.CurrentLB->Items().Count(), 18);
+
+        selectRow(form.CurrentLB, 0);
+        click(form.RemoveBtn);
+        QCOMPARE(caption(form.SlotsLbl), QString("1"));
+        QVERIFY(form.AddBtn->Enabled());
+        QCOMPARE(form.CurrentLB->Items().Count(), 17);
+        QCOMPARE(form.CurrentLB->ItemIndex(), -1);
+        click(form.RemoveBtn); // the refill removed the selection
+        QCOMPARE(form.CurrentLB->Items().Count(), 17);
+        QVERIFY(!form.ReadDRAVBtn->Enabled());
+        QVERIFY(!form.GetDRAVBtn->Enabled());
+    }
+
+    void selectionRulesAfterRefills() {
+        Installation game;
+        game.write();
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+
+        // Clicking the selected button again refills nothing.
+        selectRow(form.CurrentLB, 1);
+        selectRow(form.AvailLB, 2);
+        click(form.ClassRG, 0);
+        click(form.CountryRG, 4);
+        QCOMPARE(form.CurrentLB->ItemIndex(), 1);
+        QCOMPARE(form.AvailLB->ItemIndex(), 2);
+
+        // A country change refills only the current list.
+        click(form.CountryRG, 0);
+        QCOMPARE(caption(form.CountryLbl), QString("Norwegian"));
+        QCOMPARE(form.CurrentLB->Items().Count(), 0);
+        QCOMPARE(form.AvailLB->ItemIndex(), 2);
+        click(form.CountryRG, 1);
+        QCOMPARE(caption(form.CountryLbl), QString("British"));
+        QCOMPARE(rows(form.CurrentLB), names({1}));
+
+        // A class change refills both and clears both selections.
+        selectRow(form.CurrentLB, 0);
+        click(form.ClassRG, 1);
+        QCOMPARE(caption(form.ClassLbl), QString("Tank"));
+        QCOMPARE(form.CurrentLB->ItemIndex(), -1);
+        QCOMPARE(form.AvailLB->ItemIndex(), -1);
+        QCOMPARE(rows(form.AvailLB), availableRows(1));
+        click(form.AddBtn); // nothing selected
+        QCOMPARE(caption(form.SlotsLbl), QString("445"));
+
+        // Removing the only unit leaves the list without rows.
+        click(form.CountryRG, 3);
+        QCOMPARE(rows(form.CurrentLB), names({3}));
+        selectRow(form.CurrentLB, 0);
+        click(form.RemoveBtn);
+        QCOMPARE(form.CurrentLB->Items().Count(), 0);
+        QCOMPARE(caption(form.SlotsLbl), QString("446"));
+    }
+
+    void editingSessionLeavesTheGameFilesAlone() {
+        Installation game;
+        game.write();
+        const auto exeBefore = snapshot(game.game() / "Exe");
+        const auto datBefore = snapshot(game.game() / "Dat");
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+        selectRow(form.AvailLB, 1);
+        click(form.AddBtn);
+        selectRow(form.CurrentLB, 0);
+        click(form.RemoveBtn);
+        QCOMPARE(rows(form.CurrentLB), names({6, 2}));
+        answers.expectFileDialog(
+            QString::fromStdString((game.game() / "RIVURE" / "session").string()));
+        click(form.WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QVERIFY(std::filesystem::exists(game.game() / "RIVURE" / "session.TXT"));
+        form.Close();
+        QVERIFY(editor.application.Terminated());
+        QVERIFY(snapshot(game.game() / "Exe") == exeBefore);
+        QVERIFY(snapshot(game.game() / "Dat") == datBefore);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    rivure::TApplication toolkit("main_window_test");
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"

@@ -1,0 +1,296 @@
+// The toolkit's own guarantees: one dispatch point with its error box, the
+// application's title, click events raised once per user change and never
+// while a window is built, list selection, the dialog filter notation.
+
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/forms.h"
+#include "ui_test_support.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace rivure;
+using rivure::test::ModalAnswers;
+using rivure::test::ShownBox;
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { rivure::test::quietOffscreenPlatform(); }
+    void titleIsTheProgramFileNameUpToItsFirstDot_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("unix path") << "/opt/pg/RIVURE/rivure"
+                                   << "rivure";
+        QTest::newRow("windows path") << "C:\\PG\\DRAV\\RIVURE.EXE"
+                                      << "Rivure";
+        QTest::newRow("first dot") << "/x/My.Prog.exe"
+                                   << "My";
+        QTest::newRow("first character kept") << "dRAVEDIT"
+                                              << "dravedit";
+        QTest::newRow("dot in a directory") << "/a.b/Edit"
+                                            << "Edit";
+        QTest::newRow("nothing before the dot") << "/x/.hidden"
+                                                << "";
+    }
+    void titleIsTheProgramFileNameUpToItsFirstDot() {
+        QFETCH(QString, program);
+        QFETCH(QString, title);
+        QCOMPARE(QString::fromStdString(applicationTitle(program.toStdString())), title);
+    }
+
+    void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("message") << "Access violation"
+                                 << "Access violation.";
+        QTest::newRow("empty message") << ""
+                                       << ".";
+        QTest::newRow("message ending in a dot") << "Disk full."
+                                                 << "Disk full..";
+    }
+    void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        TApplication application("/opt/pg/RIVURE/Rivure.exe");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* button = new TButton(*form);
+        button->SetBounds(10, 10, 75, 25);
+        int clicks = 0;
+        button->OnClick = [&](TObject* sender) {
+            QCOMPARE(sender, static_cast<TObject*>(button));
+            ++clicks;
+            throw std::runtime_error(message.toStdString());
+        };
+        form->Show();
+
+        ModalAnswers answers;
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        test::click(button);
+        QCOMPARE(clicks, 1);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.title, QString("Rivure"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+        // The window goes on working.
+        answers.expectMessageBox();
+        test::click(button);
+        QCOMPARE(clicks, 2);
+        QVERIFY(answers.allAnswered());
+        QVERIFY(form->Visible());
+        QVERIFY(!application.Terminated());
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void anErrorInTheCreationHandlerIsShownAndTheFormIsCreatedAllTheSame() {
+        TApplication application("rivure");
+        ModalAnswers answers;
+        ShownBox box;
+        answers.expectMessageBox(&box);
+
+        struct Throwing : TForm {
+            explicit Throwing(TApplication& app) : TForm(app) {
+                label = new TLabel(*this);
+                OnCreate = [this](TObject*) {
+                    label->SetCaption("before");
+                    throw std::runtime_error("cannot go on");
+                };
+            }
+            TLabel* label;
+        };
+        Throwing* form = nullptr;
+        application.CreateForm(form);
+        QTRY_VERIFY(answers.allAnswered());
+        QCOMPARE(box.text, QString("cannot go on."));
+        QCOMPARE(application.MainForm(), form);
+        QCOMPARE(form->label->Caption(), std::string("before"));
+        QVERIFY(!application.Terminated());
+
+        // The loop then shows the window with what the handler had done.
+        bool shown = false;
+        QTimer::singleShot(0, form->widget(), [&] {
+            shown = form->Visible();
+            form->widget()->close();
+        });
+        application.Run();
+        QVERIFY(shown);
+        QVERIFY(application.Terminated());
+    }
+
+    void messageBoxStyleZeroHasOnlyOkAndNoIcon() {
+        TApplication application("rivure");
+        ModalAnswers answers;
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        QCOMPARE(application.MessageBox("Some text", "Some caption", MB_OK), IDOK);
+        QCOMPARE(box.title, QString("Some caption"));
+        QCOMPARE(box.text, QString("Some text"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    void radioGroupClicksOncePerUserChangeAndNeverWhileBuilt() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* group = new TRadioGroup(*form);
+        int clicks = 0;
+        std::vector<int> seen;
+        group->OnClick = [&](TObject*) {
+            ++clicks;
+            seen.push_back(group->ItemIndex());
+        };
+        group->SetBounds(8, 8, 305, 105);
+        group->SetColumns(3);
+        for (const char* item : {"A", "B", "C", "D", "E"})
+            group->Items().Add(item);
+        group->SetItemIndex(2);
+        group->SetTabOrder(0);
+        QCOMPARE(clicks, 0);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form->widget()));
+
+        test::click(group, 2); // already selected
+        QCOMPARE(clicks, 0);
+        test::click(group, 4);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(group->ItemIndex(), 4);
+        group->SetItemIndex(0); // by the program, not the user
+        QCOMPARE(clicks, 1);
+        group->button(0)->setFocus();
+        QTest::keyClick(group->button(0), Qt::Key_Down);
+        QCOMPARE(group->ItemIndex(), 1);
+        QCOMPARE(clicks, 2);
+        QCOMPARE(seen, (std::vector<int>{4, 1}));
+    }
+
+    void disabledButtonRaisesNoClick() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* button = new TButton(*form);
+        button->SetBounds(0, 0, 75, 25);
+        int clicks = 0;
+        button->OnClick = [&](TObject*) { ++clicks; };
+        form->Show();
+        button->SetEnabled(false);
+        test::click(button);
+        QCOMPARE(clicks, 0);
+        button->SetEnabled(true);
+        test::click(button);
+        QCOMPARE(clicks, 1);
+    }
+
+    void listBoxRowsStayInOrderAndClearingRemovesTheSelection() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* list = new TListBox(*form);
+        list->SetBounds(0, 0, 200, 200);
+        list->SetItemHeight(20);
+        list->SetTabOrder(0);
+        form->Show();
+        QCOMPARE(list->ItemIndex(), -1);
+        for (const char* row : {"zulu", "alpha", "mike"})
+            list->Items().Add(row);
+        QCOMPARE(test::rows(list), (std::vector<std::string>{"zulu", "alpha", "mike"}));
+        QCOMPARE(test::listWidget(list)->visualItemRect(test::listWidget(list)->item(1)).height(),
+                 20);
+        // Focus alone makes a current row, not a selection.
+        list->widget()->setFocus();
+        QCOMPARE(list->ItemIndex(), -1);
+        test::selectRow(list, 2);
+        QCOMPARE(list->ItemIndex(), 2);
+        list->Items().Clear();
+        list->Items().Add("one");
+        QCOMPARE(list->ItemIndex(), -1);
+        QCOMPARE(list->Items().Count(), 1);
+    }
+
+    void mainFormCloseEndsTheApplicationOtherFormsOnlyHide() {
+        TApplication application("rivure");
+        TForm* main = nullptr;
+        TForm* other = nullptr;
+        application.CreateForm(main);
+        application.CreateForm(other);
+        QCOMPARE(application.MainForm(), main);
+        main->Show();
+        other->Show();
+        other->widget()->close();
+        QVERIFY(!other->Visible());
+        QVERIFY(!application.Terminated());
+        main->widget()->close();
+        QVERIFY(application.Terminated());
+        application.Run(); // returns at once
+    }
+
+    void filterNotationBecomesTheDialogsNameFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("text files") << "Text files (*.txt)|*.txt|All files (*.*)|*.*"
+                                    << QStringList{"Text files (*.txt)", "All files (*)"};
+        QTest::newRow("equipment") << "Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*"
+                                   << QStringList{"Eqp files (*.eqp)", "All files (*)"};
+        QTest::newRow("several masks")
+            << "Pictures|*.bmp;*.ico" << QStringList{"Pictures (*.bmp *.ico)"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("description without mask") << "Odd" << QStringList{};
+    }
+    void filterNotationBecomesTheDialogsNameFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, filters);
+        QStringList result;
+        for (const std::string& entry : dialogNameFilters(filter.toStdString()))
+            result << QString::fromStdString(entry);
+        QCOMPARE(result, filters);
+    }
+
+    void saveDialogAddsTheDefaultExtensionAndAsksNothingBeforeReplacing() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* dialog = new TSaveDialog(*form);
+        dialog->SetDefaultExt("TXT");
+        dialog->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+        dialog->SetTitle("Save it");
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("old.TXT");
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        ModalAnswers answers;
+        answers.expectFileDialog(dir.filePath("new"), [](QFileDialog* shown) {
+            QCOMPARE(shown->windowTitle(), QString("Save it"));
+            QCOMPARE(shown->acceptMode(), QFileDialog::AcceptSave);
+            QVERIFY(shown->testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+        });
+        QVERIFY(dialog->Execute());
+        QCOMPARE(QString::fromStdString(dialog->FileName()), dir.filePath("new.TXT"));
+
+        answers.expectFileDialog(existing);
+        QVERIFY(dialog->Execute());
+        QCOMPARE(QString::fromStdString(dialog->FileName()), existing);
+
+        answers.expectFileDialogCancelled();
+        QVERIFY(!dialog->Execute());
+        QCOMPARE(QString::fromStdString(dialog->FileName()), existing);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    rivure::TApplication toolkit("toolkit_test");
+    ToolkitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "toolkit_test.moc"

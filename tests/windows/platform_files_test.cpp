@@ -1,0 +1,107 @@
+// The platform's file services where Windows differs from POSIX: binary
+// writes, replacing a file, errors in words, and positions past 2 GiB.
+
+#include "gamefiles/equipment.h"
+#include "platform/byte_stream.h"
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatformFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("rivure-platform-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string entries() const {
+        std::string names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+            names += entry.path().filename().string() + ";";
+        return names;
+    }
+
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlatformFiles, WriteFileWholeWritesEveryByteAsGivenAndReplacesTheOldFile) {
+    const std::string bytes("line\r\nbare lf\nbare cr\r\x1A zero\0 high \xFF", 37);
+    const fs::path target = dir_ / "out.txt";
+    { std::ofstream(target, std::ios::binary) << "an older and longer file of other bytes"; }
+    std::string error;
+    ASSERT_TRUE(rivure::writeFileWhole(target.string(), bytes, error)) << error;
+    EXPECT_EQ(read(target), bytes);
+    EXPECT_EQ(entries(), "out.txt;");
+}
+
+TEST_F(PlatformFiles, WriteFileWholeOverADirectoryFailsWithTheSystemsReason) {
+    const fs::path target = dir_ / "taken";
+    fs::create_directory(target);
+    std::string error;
+    EXPECT_FALSE(rivure::writeFileWhole(target.string(), "bytes", error));
+    const std::string prefix = "cannot write " + target.string() + ": ";
+    ASSERT_EQ(error.substr(0, prefix.size()), prefix) << error;
+    const std::string reason = error.substr(prefix.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason, "No error");
+    EXPECT_NE(reason, "Success");
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(entries(), "taken;");
+}
+
+TEST_F(PlatformFiles, WriteFileWholeIntoAMissingDirectoryCreatesNothing) {
+    const fs::path target = dir_ / "missing" / "out.txt";
+    std::string error;
+    EXPECT_FALSE(rivure::writeFileWhole(target.string(), "bytes", error));
+    EXPECT_EQ(error, "cannot write " + target.string() + ": No such file or directory");
+    EXPECT_EQ(entries(), "");
+}
+
+TEST_F(PlatformFiles, FilePositionsPastTwoGibibytesAreTold) {
+    const fs::path file = dir_ / "Panzequp.eqp";
+    { std::ofstream(file, std::ios::binary); }
+    constexpr std::int64_t size = 3'000'000'001;
+    std::error_code error;
+    fs::resize_file(file, static_cast<std::uintmax_t>(size), error);
+    if (error)
+        GTEST_SKIP() << "cannot make a sparse file of 3 GB here: " << error.message();
+
+    {
+        const std::unique_ptr<rivure::FileStream> stream = rivure::FileStream::open(file.string());
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->length(), size);
+        stream->seek(size - 1);
+        EXPECT_EQ(stream->get(), 0);
+        EXPECT_EQ(stream->tell(), size);
+        EXPECT_EQ(stream->get(), -1);
+    }
+
+    auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
+    const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(file.string(), *catalogue);
+    EXPECT_EQ(result.outcome, rivure::EquipmentLoad::TooLarge);
+    EXPECT_EQ(result.length, size);
+}
+
+} // namespace

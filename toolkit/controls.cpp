@@ -1,0 +1,335 @@
+#include "toolkit/controls.h"
+
+#include "toolkit/qt_support.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+
+#include <vector>
+
+namespace rivure {
+
+namespace {
+
+template <class W> W* as(QWidget* widget) {
+    return static_cast<W*>(widget);
+}
+
+class RowHeightDelegate final : public QStyledItemDelegate {
+  public:
+    RowHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(height_);
+        return size;
+    }
+
+  private:
+    int height_;
+};
+
+// A frame whose caption interrupts its top line, the caption's middle on the
+// line, so that the buttons have the room below the caption's height.
+class CaptionedFrame final : public QGroupBox {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // An etched line, drawn here: the styles' group frames keep their
+        // own room for a caption above the line.
+        const QRect line = rect().adjusted(0, metrics.height() / 2, -1, -1);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(line.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(line.adjusted(1, 1, 0, 0));
+        if (title().isEmpty())
+            return;
+        const QRect text(8, 0, metrics.horizontalAdvance(title()), metrics.height());
+        painter.fillRect(text.adjusted(-2, 0, 2, 0), palette().window());
+        style()->drawItemText(&painter, text, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+};
+
+} // namespace
+
+// TLabel
+
+TLabel::TLabel(TForm& Owner) : TControl(Owner, new QLabel) {
+    QLabel* label = as<QLabel>(widget());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(false);
+}
+
+std::string TLabel::Caption() const {
+    return qt::text(as<QLabel>(widget())->text());
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    as<QLabel>(widget())->setText(qt::text(caption));
+    autoSize();
+}
+
+void TLabel::fontChanged() {
+    autoSize();
+}
+
+void TLabel::autoSize() {
+    QLabel* label = as<QLabel>(widget());
+    const QFontMetrics metrics(label->font());
+    label->resize(std::max(1, metrics.horizontalAdvance(label->text())), metrics.height());
+}
+
+// TButton
+
+TButton::TButton(TForm& Owner) : TControl(Owner, new QPushButton) {
+    QPushButton* button = as<QPushButton>(widget());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        Application().Dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+std::string TButton::Caption() const {
+    return qt::text(as<QPushButton>(widget())->text());
+}
+void TButton::SetCaption(const std::string& caption) {
+    as<QPushButton>(widget())->setText(qt::text(caption));
+}
+
+// TRadioGroup
+
+class TRadioGroup::ItemList final : public TStrings {
+  public:
+    explicit ItemList(TRadioGroup& group)
+        : group_(group), buttons_(new QButtonGroup(group.widget())) {
+        buttons_->setExclusive(true);
+        QObject::connect(buttons_, &QButtonGroup::idToggled, group.widget(),
+                         [this](int, bool checked) {
+                             if (checked && !group_.settingIndex_)
+                                 group_.Application().Dispatch([this] {
+                                     if (group_.OnClick)
+                                         group_.OnClick(&group_);
+                                 });
+                         });
+    }
+
+    void Clear() override {
+        for (QRadioButton* button : radios)
+            delete button;
+        radios.clear();
+    }
+    void Add(const std::string& text) override {
+        auto* button = new QRadioButton(qt::text(text), group_.widget());
+        button->setFocusPolicy(group_.TabOrder() >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+        buttons_->addButton(button, static_cast<int>(radios.size()));
+        radios.push_back(button);
+        button->show();
+        group_.arrange();
+    }
+    int Count() const override { return static_cast<int>(radios.size()); }
+    std::string Strings(int index) const override {
+        return index >= 0 && index < Count() ? qt::text(radios[index]->text()) : std::string();
+    }
+
+    QButtonGroup* group() const { return buttons_; }
+    std::vector<QRadioButton*> radios;
+
+  private:
+    TRadioGroup& group_;
+    QButtonGroup* buttons_;
+};
+
+TRadioGroup::TRadioGroup(TForm& Owner)
+    : TControl(Owner, new CaptionedFrame), items_(std::make_unique<ItemList>(*this)) {}
+
+TRadioGroup::~TRadioGroup() = default;
+
+std::string TRadioGroup::Caption() const {
+    return qt::text(as<QGroupBox>(widget())->title());
+}
+void TRadioGroup::SetCaption(const std::string& caption) {
+    as<QGroupBox>(widget())->setTitle(qt::text(caption));
+}
+
+void TRadioGroup::SetColumns(int columns) {
+    columns_ = std::max(1, columns);
+    arrange();
+}
+
+TStrings& TRadioGroup::Items() {
+    return *items_;
+}
+
+int TRadioGroup::ItemIndex() const {
+    return items_->group()->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    settingIndex_ = true;
+    if (index >= 0 && index < items_->Count()) {
+        items_->radios[index]->setChecked(true);
+    } else if (QAbstractButton* checked = items_->group()->checkedButton()) {
+        items_->group()->setExclusive(false);
+        checked->setChecked(false);
+        items_->group()->setExclusive(true);
+    }
+    settingIndex_ = false;
+}
+
+void TRadioGroup::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    arrange();
+}
+
+void TRadioGroup::SetTabOrder(int order) {
+    TControl::SetTabOrder(order);
+    widget()->setFocusPolicy(Qt::NoFocus);
+    for (QRadioButton* button : items_->radios)
+        button->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+QWidget* TRadioGroup::button(int index) const {
+    return index >= 0 && index < items_->Count() ? items_->radios[index] : nullptr;
+}
+
+void TRadioGroup::fontChanged() {
+    arrange();
+}
+
+// Columns side by side below the caption; each column holds (count +
+// columns - 1) / columns buttons, the rows sharing the height left.
+void TRadioGroup::arrange() {
+    const int count = items_->Count();
+    if (count == 0)
+        return;
+    const int perColumn = (count + columns_ - 1) / columns_;
+    const int textHeight = QFontMetrics(widget()->font()).height();
+    const int buttonWidth = (Width() - 10) / columns_;
+    const int room = Height() - textHeight - 5;
+    const int buttonHeight = std::max(1, room / perColumn);
+    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
+    for (int i = 0; i < count; ++i)
+        items_->radios[i]->setGeometry((i / perColumn) * buttonWidth + 8,
+                                       (i % perColumn) * buttonHeight + topMargin,
+                                       std::max(1, buttonWidth), buttonHeight);
+}
+
+// TListBox
+
+class TListBox::ItemList final : public TStrings {
+  public:
+    explicit ItemList(QListWidget* list) : list_(list) {}
+    void Clear() override { list_->clear(); }
+    void Add(const std::string& text) override { list_->addItem(qt::text(text)); }
+    int Count() const override { return list_->count(); }
+    std::string Strings(int index) const override {
+        const QListWidgetItem* item = list_->item(index);
+        return item ? qt::text(item->text()) : std::string();
+    }
+
+  private:
+    QListWidget* list_;
+};
+
+TListBox::TListBox(TForm& Owner)
+    : TControl(Owner, new QListWidget),
+      items_(std::make_unique<ItemList>(as<QListWidget>(widget()))) {
+    QListWidget* list = as<QListWidget>(widget());
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideNone);
+}
+
+TListBox::~TListBox() = default;
+
+TStrings& TListBox::Items() {
+    return *items_;
+}
+
+int TListBox::ItemIndex() const {
+    const QModelIndexList selected = as<QListWidget>(widget())->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int index) {
+    QListWidget* list = as<QListWidget>(widget());
+    if (index >= 0 && index < list->count())
+        list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    else
+        list->clearSelection();
+}
+
+void TListBox::SetItemHeight(int height) {
+    QListWidget* list = as<QListWidget>(widget());
+    QAbstractItemDelegate* previous = list->itemDelegate();
+    list->setItemDelegate(new RowHeightDelegate(list, height));
+    delete previous;
+}
+
+// TMemo
+
+class TMemo::LineList final : public TStrings {
+  public:
+    explicit LineList(QPlainTextEdit* edit) : edit_(edit) {}
+    void Clear() override {
+        edit_->clear();
+        lines_ = 0;
+    }
+    void Add(const std::string& text) override {
+        if (Count() == 0)
+            edit_->setPlainText(qt::text(text));
+        else
+            edit_->appendPlainText(qt::text(text));
+        ++lines_;
+        edit_->moveCursor(QTextCursor::Start);
+    }
+    int Count() const override {
+        return lines_ == 0 && edit_->document()->isEmpty() ? 0 : edit_->document()->blockCount();
+    }
+    std::string Strings(int index) const override {
+        return qt::text(edit_->document()->findBlockByNumber(index).text());
+    }
+
+  private:
+    QPlainTextEdit* edit_;
+    int lines_ = 0;
+};
+
+TMemo::TMemo(TForm& Owner)
+    : TControl(Owner, new QPlainTextEdit),
+      lines_(std::make_unique<LineList>(as<QPlainTextEdit>(widget()))) {
+    QPlainTextEdit* edit = as<QPlainTextEdit>(widget());
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);
+}
+
+TMemo::~TMemo() = default;
+
+TStrings& TMemo::Lines() {
+    return *lines_;
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    as<QPlainTextEdit>(widget())->setVerticalScrollBarPolicy(
+        style == TScrollStyle::ssVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace rivure

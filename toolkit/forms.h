@@ -1,0 +1,221 @@
+#pragma once
+
+// Our window toolkit: applications, forms and their controls in the shape the
+// editor's windows are written against. It is implemented on Qt 6 Widgets; no
+// Qt type appears here apart from the forward-declared QWidget that tests use
+// to drive the real widgets.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+namespace rivure {
+
+class TApplication;
+class TForm;
+
+class TObject {
+  public:
+    virtual ~TObject() = default;
+};
+
+// Every event handler takes the object that raised the event.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Colours as 0x00BBGGRR; the values above 0x80000000 name system colours.
+using TColor = std::uint32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clWindowText = 0x80000008;
+
+enum class TFontCharset { Default, Ansi };
+
+// A negative Height gives the characters' height in pixels, without the
+// internal leading; a positive one the height of the whole character cell.
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Height = -13;
+    TColor Color = clWindowText;
+    TFontCharset Charset = TFontCharset::Default;
+};
+
+// An ordered list of texts: the items of a list box or radio group, the lines
+// of a memo. Texts are UTF-8.
+class TStrings {
+  public:
+    virtual ~TStrings() = default;
+    virtual void Clear() = 0;
+    virtual void Add(const std::string& text) = 0;
+    virtual int Count() const = 0;
+    virtual std::string Strings(int index) const = 0;
+};
+
+// A part of a form, owned by it and destroyed with it.
+class TComponent : public TObject {
+  public:
+    explicit TComponent(TForm& Owner);
+    TForm& Owner() const { return owner_; }
+    TApplication& Application() const;
+
+  private:
+    TForm& owner_;
+};
+
+// A control placed in its form's client area, in pixels.
+class TControl : public TComponent {
+  public:
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    // A control without a font of its own uses its form's font.
+    void SetFont(const TFont& font);
+
+    // Position in the form's tab order; -1 for a control that takes no focus.
+    int TabOrder() const { return tabOrder_; }
+    virtual void SetTabOrder(int order);
+
+    // The widget that shows the control (for tests).
+    QWidget* widget() const { return widget_; }
+
+  protected:
+    TControl(TForm& Owner, QWidget* widget);
+    virtual void fontChanged() {}
+
+  private:
+    QWidget* widget_;
+    int tabOrder_ = -1;
+};
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+// A top-level window. The first form an application creates is its main
+// form: closing it ends the application; closing any other form hides it.
+class TForm : public TComponent {
+  public:
+    explicit TForm(TApplication& application);
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    TApplication& Application() const { return application_; }
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // Position and outer size, frame included.
+    void SetBounds(int left, int top, int width, int height);
+    void SetPosition(TPosition position) { position_ = position; }
+
+    // The font of every control that has none of its own.
+    void SetFont(const TFont& font);
+
+    // Shows the form without a modal loop and brings it to the front.
+    void Show();
+    void Hide();
+    bool Visible() const;
+    void Close();
+
+    // Raised once, after the form is built and before it is first shown.
+    TNotifyEvent OnCreate;
+    void DoCreate();
+
+    // Links the controls' focus chain in the order of their TabOrder.
+    void ApplyTabOrder();
+
+    QWidget* widget() const;
+
+    // Called by the form's widget: the user closes it; it is shown.
+    void closing();
+    void placeOnScreen();
+
+  private:
+    friend class TComponent;
+    friend class TControl;
+    void insertComponent(TComponent* component) { components_.emplace_back(component); }
+    QWidget* clientArea() const;
+
+    TApplication& application_;
+    std::unique_ptr<QWidget> widget_;
+    std::vector<std::unique_ptr<TComponent>> components_;
+    std::vector<TControl*> controls_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TPosition position_ = TPosition::poDesigned;
+    bool placed_ = false;
+    int frameWidth_ = 0, frameHeight_ = 0;
+};
+
+// Message box styles: the buttons in the low bits, the icon above.
+inline constexpr int MB_OK = 0x00;
+inline constexpr int MB_ICONERROR = 0x10;
+inline constexpr int MB_ICONWARNING = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1;
+
+// The application: its forms, its event loop and its error box. The toolkit
+// is started by the first application object of the process and stays up
+// until the process ends; later application objects use it as it is.
+class TApplication {
+  public:
+    // programName: the program file's name or path, the only thing handed
+    // to the toolkit.
+    explicit TApplication(const std::string& programName);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The program file's name without directory and without everything from
+    // its first "."; first character unchanged, the rest lower case.
+    const std::string& Title() const { return title_; }
+
+    // Creates a form, sets reference to it, then raises its OnCreate through
+    // Dispatch. The first form created becomes the main form.
+    template <class T, class... Args> T* CreateForm(T*& reference, Args&&... args) {
+        auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        reference = form.get();
+        adoptForm(std::move(form));
+        reference->DoCreate();
+        return reference;
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the event loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Shows a modal message box; returns the button pressed (IDOK).
+    int MessageBox(const std::string& text, const std::string& caption, int style);
+
+    // The error box: message followed by ".", the title as caption, an OK
+    // button and the error icon.
+    void ShowException(const std::string& message);
+
+    // The one way in for every event handler: runs action, and shows any
+    // exception that escapes it in the error box.
+    void Dispatch(const std::function<void()>& action) noexcept;
+
+  private:
+    void adoptForm(std::unique_ptr<TForm> form);
+
+    std::string title_;
+    std::unique_ptr<QApplication> owned_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+};
+
+std::string applicationTitle(const std::string& programName);
+
+} // namespace rivure
