@@ -2,6 +2,12 @@
 
 #include "gamefiles/list_region.h"
 #include "platform/byte_stream.h"
+#include "platform/file_lookup.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 namespace rivure {
 
@@ -49,6 +55,28 @@ GamePaths GamePathsIn(std::string_view gameDir, char separator) {
     if (!prefix.empty() && prefix.back() != separator)
         prefix += separator;
     return pathsWithPrefix(prefix, separator);
+}
+
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
+    const std::optional<std::string> written = resolvePath(target);
+    if (!written)
+        return false;
+    std::vector<std::string> gameFiles;
+    if (const auto exe = resolvePath(paths.GameExePath)) {
+        gameFiles.push_back(*exe);
+        gameFiles.push_back(*exe + ".bak");
+    }
+    if (const auto equipment = resolvePath(paths.EquipmentPath))
+        gameFiles.push_back(*equipment);
+    for (const std::string& file : gameFiles) {
+        std::error_code failed;
+        if (std::filesystem::equivalent(*written, file, failed)) {
+            error = "cannot write " + target + ": it is one of the game's files (" + file +
+                    "); choose another name";
+            return true;
+        }
+    }
+    return false;
 }
 
 ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,

@@ -33,6 +33,11 @@ GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparat
 // The game's two files below the game directory gameDir.
 GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
 
+// True, with error saying why, when target names one of the game's files by
+// any name or letter case: the executable, the equipment file or the backup
+// of the executable beside it. A DRAV file written there would destroy it.
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error);
+
 enum class ListLoad {
     Loaded,
     CannotOpen,     // the game executable cannot be opened; errno tells why

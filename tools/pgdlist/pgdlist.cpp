@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
 
     if (options.output) {
         std::string error;
-        if (!rivure::writeListFile(*options.output, *list, *catalogue, error))
+        if (rivure::isGameFile(*options.output, paths, error) ||
+            !rivure::writeListFile(*options.output, *list, *catalogue, error))
             return fail(3, error);
         return 0;
     }
