@@ -3,6 +3,7 @@
 #include "gamefiles/list_region.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
+#include "platform/own_path.h"
 
 #include <filesystem>
 #include <optional>
@@ -55,6 +56,15 @@ GamePaths GamePathsIn(std::string_view gameDir, char separator) {
     if (!prefix.empty() && prefix.back() != separator)
         prefix += separator;
     return pathsWithPrefix(prefix, separator);
+}
+
+std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir) {
+    if (gameDir)
+        return GamePathsIn(*gameDir);
+    const std::string own = ownProgramPath();
+    if (own.empty())
+        return std::nullopt;
+    return DeriveGamePaths(own);
 }
 
 bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {

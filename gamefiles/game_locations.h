@@ -3,6 +3,7 @@
 #include "model/purchase_table.h"
 #include "platform/ansi_text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparat
 
 // The game's two files below the game directory gameDir.
 GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
+
+// The game's files for a command-line tool: below gameDir when it is given,
+// else found from the program's own location. Nothing when the system cannot
+// tell that location.
+std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir);
 
 // True, with error saying why, when target names one of the game's files by
 // any name or letter case: the executable, the equipment file or the backup
