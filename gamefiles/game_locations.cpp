@@ -2,6 +2,13 @@
 
 #include "gamefiles/list_region.h"
 #include "platform/byte_stream.h"
+#include "platform/file_lookup.h"
+#include "platform/own_path.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 namespace rivure {
 
@@ -49,6 +56,37 @@ GamePaths GamePathsIn(std::string_view gameDir, char separator) {
     if (!prefix.empty() && prefix.back() != separator)
         prefix += separator;
     return pathsWithPrefix(prefix, separator);
+}
+
+std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir) {
+    if (gameDir)
+        return GamePathsIn(*gameDir);
+    const std::string own = ownProgramPath();
+    if (own.empty())
+        return std::nullopt;
+    return DeriveGamePaths(own);
+}
+
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
+    const std::optional<std::string> written = resolvePath(target);
+    if (!written)
+        return false;
+    std::vector<std::string> gameFiles;
+    if (const auto exe = resolvePath(paths.GameExePath)) {
+        gameFiles.push_back(*exe);
+        gameFiles.push_back(*exe + ".bak");
+    }
+    if (const auto equipment = resolvePath(paths.EquipmentPath))
+        gameFiles.push_back(*equipment);
+    for (const std::string& file : gameFiles) {
+        std::error_code failed;
+        if (std::filesystem::equivalent(*written, file, failed)) {
+            error = "cannot write " + target + ": it is one of the game's files (" + file +
+                    "); choose another name";
+            return true;
+        }
+    }
+    return false;
 }
 
 ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,

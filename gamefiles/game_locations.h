@@ -3,6 +3,7 @@
 #include "model/purchase_table.h"
 #include "platform/ansi_text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparat
 
 // The game's two files below the game directory gameDir.
 GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
+
+// The game's files for a command-line tool: below gameDir when it is given,
+// else found from the program's own location. Nothing when the system cannot
+// tell that location.
+std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir);
+
+// True, with error saying why, when target names one of the game's files by
+// any name or letter case: the executable, the equipment file or the backup
+// of the executable beside it. A DRAV file written there would destroy it.
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error);
 
 enum class ListLoad {
     Loaded,

@@ -25,6 +25,8 @@ std::string reason(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
+// A name of our own in the target's directory. It does not grow with the
+// target's name, so a name as long as the file system allows can be written.
 std::string temporaryNameBeside(const std::string& path, int attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -33,9 +35,16 @@ std::string temporaryNameBeside(const std::string& path, int attempt) {
 #else
     const unsigned long process = static_cast<unsigned long>(getpid());
 #endif
-    return path + ".tmp" + std::to_string(process) + "-" +
-           std::to_string(static_cast<unsigned long long>(ticks) % 1000000) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(attempt);
+    const std::string name = "rivure-" + std::to_string(process) + "-" +
+                             std::to_string(static_cast<unsigned long long>(ticks) % 1000000) +
+                             "-" + std::to_string(counter++) + "-" + std::to_string(attempt) +
+                             ".tmp";
+#ifdef _WIN32
+    const std::size_t separator = path.find_last_of("\\/:");
+#else
+    const std::size_t separator = path.rfind('/');
+#endif
+    return (separator == std::string::npos ? std::string() : path.substr(0, separator + 1)) + name;
 }
 
 // A new file opened for binary writing, or nothing with errno set (EEXIST

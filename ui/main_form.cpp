@@ -194,7 +194,8 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     if (!SaveDialog1->Execute())
         return;
     std::string error;
-    if (writeListFile(SaveDialog1->FileName(), state_.Purchases, state_.Catalogue, error))
+    if (!isGameFile(SaveDialog1->FileName(), state_.Paths, error) &&
+        writeListFile(SaveDialog1->FileName(), state_.Purchases, state_.Catalogue, error))
         return;
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');

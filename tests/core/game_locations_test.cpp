@@ -144,6 +144,34 @@ TEST_F(Installation, AMissingExecutableCannotBeOpened) {
     EXPECT_EQ(paths.EquipmentPath, (dir / "Dat" / "Panzequp.eqp").string());
 }
 
+TEST_F(Installation, KnowsTheGamesFilesByAnyName) {
+    install(std::string(1000, 'x'));
+    demo::writeBytes(dir / "Exe" / "Panzer.exe.bak", "backup");
+    demo::writeBytes(dir / "elsewhere.txt", "mine");
+    paths = DeriveGamePaths(program());
+    struct Case {
+        std::filesystem::path target;
+        bool gameFile;
+    };
+    const std::vector<Case> cases{
+        {dir / "Exe" / "Panzer.exe", true},
+        {dir / "Dat" / "Panzequp.eqp", true},
+        {dir / "Exe" / "Panzer.exe.bak", true},
+        {dir / "RIVURE" / ".." / "Exe" / "Panzer.exe", true},
+#ifndef _WIN32
+        {dir / "EXE" / "PANZER.EXE", true},
+#endif
+        {dir / "elsewhere.txt", false},
+        {dir / "Exe" / "new.txt", false},
+        {dir / "RIVURE", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(isGameFile(c.target.string(), paths, error), c.gameFile) << c.target;
+        EXPECT_EQ(error.find(c.target.string()) != std::string::npos, c.gameFile) << error;
+    }
+}
+
 TEST_F(Installation, WithoutItsOwnPathTheProgramReadsNoGameFromTheCurrentDirectory) {
     const demo::DemoGame game = demo::makeDemoGame();
     install(demo::executableBytes(game.raw()));

@@ -170,5 +170,14 @@ TEST_F(Pgdlist, AnOutputThatCannotBeWrittenExitsWith3) {
     EXPECT_NE(result.err.find(output), std::string::npos) << result.err;
 }
 
+TEST_F(Pgdlist, RefusesToWriteOverTheGamesOwnFiles) {
+    const fs::path exe = game / "Exe" / "Panzer.exe";
+    const std::string before = demo::readBytes(exe);
+    const Outcome result = run(elsewhere.path(), installed, "-o " + quoted(exe.string()));
+    EXPECT_EQ(result.status, 3);
+    EXPECT_NE(result.err.find("one of the game's files"), std::string::npos) << result.err;
+    EXPECT_EQ(demo::readBytes(exe), before);
+}
+
 } // namespace
 } // namespace rivure

@@ -345,6 +345,24 @@ class MainWindowTest : public QObject {
         QCOMPARE(answers.unexpected(), 0);
     }
 
+    void writeOverAGameFileIsRefused() {
+        Installation game;
+        game.write();
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
+        const std::string before = demo::readBytes(exe);
+        answers.expectFileDialog(QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        click(editor.form().WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QVERIFY2(box.text.contains("one of the game's files"), qPrintable(box.text));
+        QCOMPARE(demo::readBytes(exe), before);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
     void addUntilNoSlotIsFreeThenRemoveEnablesAddAgain() {
         Installation game;
         game.write(nearlyFullLists(), demo::equipmentBytes(smallCatalogue()));

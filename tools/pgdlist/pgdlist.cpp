@@ -5,7 +5,6 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/load_messages.h"
-#include "platform/own_path.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -77,15 +76,10 @@ int main(int argc, char** argv) {
         *target = argv[++i];
     }
 
-    rivure::GamePaths paths;
-    if (options.game) {
-        paths = rivure::GamePathsIn(*options.game);
-    } else {
-        const std::string own = rivure::ownProgramPath();
-        if (own.empty())
-            return fail(1, "cannot tell where pgdlist is installed; name the game with --game DIR");
-        paths = rivure::DeriveGamePaths(own);
-    }
+    const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    if (!located)
+        return fail(1, "cannot tell where pgdlist is installed; name the game with --game DIR");
+    const rivure::GamePaths& paths = *located;
 
     rivure::RawList raw{};
     auto list = std::make_unique<rivure::PurchaseList>();
@@ -103,7 +97,8 @@ int main(int argc, char** argv) {
 
     if (options.output) {
         std::string error;
-        if (!rivure::writeListFile(*options.output, *list, *catalogue, error))
+        if (rivure::isGameFile(*options.output, paths, error) ||
+            !rivure::writeListFile(*options.output, *list, *catalogue, error))
             return fail(3, error);
         return 0;
     }

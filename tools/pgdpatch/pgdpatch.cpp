@@ -6,7 +6,6 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "gamefiles/load_messages.h"
-#include "platform/own_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -255,16 +254,10 @@ int main(int argc, char** argv) {
     if (!rivure::ReadListTextFile(*options.file, *contents, error))
         return fail(1, rivure::listTextErrorMessage(*options.file, error));
 
-    rivure::GamePaths paths;
-    if (options.game) {
-        paths = rivure::GamePathsIn(*options.game);
-    } else {
-        const std::string own = rivure::ownProgramPath();
-        if (own.empty())
-            return fail(3,
-                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
-        paths = rivure::DeriveGamePaths(own);
-    }
+    const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    if (!located)
+        return fail(3, "cannot tell where pgdpatch is installed; name the game with --game DIR");
+    const rivure::GamePaths& paths = *located;
 
     auto game = std::make_unique<rivure::GameExecutable>();
     errno = 0;
