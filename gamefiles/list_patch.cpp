@@ -16,17 +16,6 @@ namespace rivure {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
-
 bool PackRawList(const PurchaseList& list, RawList& raw) {
     RawList packed;
     packed.fill(-1);
@@ -75,11 +64,11 @@ ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game
             errno = EIO;
             return ListLoad::CannotOpen;
         }
-        scratch->bytes.reserve(static_cast<std::size_t>(*length));
+        scratch->bytes.resize(static_cast<std::size_t>(*length));
         file->seek(0);
-        for (int byte = file->get(); byte >= 0; byte = file->get())
-            scratch->bytes += static_cast<char>(byte);
-        if (static_cast<std::int64_t>(scratch->bytes.size()) != *length) {
+        const std::size_t read = file->read(std::span(
+            reinterpret_cast<unsigned char*>(scratch->bytes.data()), scratch->bytes.size()));
+        if (read != scratch->bytes.size() || file->get() >= 0) {
             errno = EIO;
             return ListLoad::CannotOpen;
         }

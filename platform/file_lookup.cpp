@@ -7,23 +7,18 @@
 
 namespace rivure {
 
-#ifndef _WIN32
-namespace fs = std::filesystem;
-
-namespace {
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
             return false;
-    }
     return true;
 }
 
-} // namespace
+#ifndef _WIN32
+namespace fs = std::filesystem;
 #endif
 
 std::optional<std::string> resolvePath(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace rivure {
 
@@ -12,5 +13,8 @@ namespace rivure {
 // or more than one. On Windows, whose file systems ignore case, the path is
 // returned as it is.
 std::optional<std::string> resolvePath(const std::string& path);
+
+// Whether two names are the same but for the case of ASCII letters.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 } // namespace rivure

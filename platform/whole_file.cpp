@@ -21,8 +21,8 @@ namespace rivure {
 
 namespace {
 
-std::string reason(int errorNumber) {
-    return std::strerror(errorNumber);
+std::string cannotWrite(const std::string& path, int errorNumber) {
+    return "cannot write " + path + ": " + std::strerror(errorNumber);
 }
 
 // A name of our own in the target's directory. It does not grow with the
@@ -184,13 +184,13 @@ bool writeFileWhole(const std::string& path, std::string_view bytes, std::string
     std::string temporary;
     int failure = 0;
     if (!writeTemporaryBeside(path, bytes, true, temporary, failure)) {
-        error = "cannot write " + path + ": " + reason(failure);
+        error = cannotWrite(path, failure);
         return false;
     }
     if (!replaceFile(temporary, path)) {
         failure = errno != 0 ? errno : EIO;
         std::remove(temporary.c_str());
-        error = "cannot write " + path + ": " + reason(failure);
+        error = cannotWrite(path, failure);
         return false;
     }
     return true;
@@ -200,12 +200,12 @@ bool createFileWhole(const std::string& path, std::string_view bytes, std::strin
     std::string temporary;
     int failure = 0;
     if (!writeTemporaryBeside(path, bytes, false, temporary, failure)) {
-        error = "cannot write " + path + ": " + reason(failure);
+        error = cannotWrite(path, failure);
         return false;
     }
     if (!moveWithoutReplacing(temporary, path, failure)) {
         std::remove(temporary.c_str());
-        error = "cannot write " + path + ": " + reason(failure);
+        error = cannotWrite(path, failure);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "tools/demogame/demo_game.h"
 
 #include "gamefiles/equipment.h"
+#include "gamefiles/list_patch.h"
 #include "gamefiles/list_region.h"
 #include "model/countries.h"
 
@@ -143,11 +144,7 @@ std::string executableBytes(const RawList& raw, const ExecutableLayout& layout) 
     putByte(bytes, marker + 8, 0);
     for (std::int64_t i = marker + 9; i < list; ++i)
         putByte(bytes, i, static_cast<unsigned char>(i % 3 == 0 ? 0 : random.below(256)));
-    for (int i = 0; i < RawListLength; ++i) {
-        const auto value = static_cast<std::uint16_t>(raw[i]);
-        putByte(bytes, list + 2 * i, static_cast<unsigned char>(value & 0xFF));
-        putByte(bytes, list + 2 * i + 1, static_cast<unsigned char>(value >> 8));
-    }
+    PutListValues(bytes, list, raw);
     fillData(bytes, listEnd, static_cast<std::int64_t>(bytes.size()), random);
     return bytes;
 }
