@@ -25,19 +25,28 @@ std::string_view EquipmentCatalogue::UnitName(std::int32_t unit) const {
     return {start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : room};
 }
 
+std::int32_t EquipmentCatalogue::LastUnit() const {
+    std::int32_t n = 0;
+    while (n < LastRecord && EquipmentImage[recordStart(n + 1)] != 0)
+        ++n;
+    return n;
+}
+
+std::uint8_t EquipmentCatalogue::classCodeOf(std::int32_t unit) const {
+    return unit >= 1 && unit <= LastRecord ? EquipmentImage[recordStart(unit) + ClassCodeOffset]
+                                           : 0;
+}
+
 int EquipmentCatalogue::unitsOfClass(int classIndex,
                                      std::array<std::int32_t, AvailUnitEntries>& AvailUnit) const {
     if (!validClass(classIndex))
         return 0;
     const std::uint8_t code = ClassCode(classIndex);
+    const std::int32_t last = LastUnit();
     int rows = 0;
-    for (std::int32_t n = 1; n <= LastRecord && rows < AvailUnitEntries; ++n) {
-        const std::int64_t start = recordStart(n);
-        if (EquipmentImage[start] == 0)
-            break;
-        if (EquipmentImage[start + ClassCodeOffset] == code)
+    for (std::int32_t n = 1; n <= last && rows < AvailUnitEntries; ++n)
+        if (classCodeOf(n) == code)
             AvailUnit[rows++] = n;
-    }
     return rows;
 }
 

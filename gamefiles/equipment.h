@@ -28,10 +28,15 @@ class EquipmentCatalogue {
     // for a number below 1 or a record that starts past the image's end.
     std::string_view UnitName(std::int32_t unit) const;
 
-    // The catalogue's units of a class: records from 1 up to the first whose
-    // first byte is 0, and at most up to record 499, whose class-code byte is
-    // the class's code. Fills AvailUnit with the first 400 and returns their
-    // number.
+    // The catalogue is records 1 to LastUnit(): up to the first record whose
+    // first byte is 0, and at most up to record 499.
+    std::int32_t LastUnit() const;
+
+    // The class-code byte of a unit of the catalogue (1 to LastUnit()).
+    std::uint8_t classCodeOf(std::int32_t unit) const;
+
+    // The catalogue's units whose class-code byte is the class's code, in unit
+    // order. Fills AvailUnit with the first 400 and returns their number.
     int unitsOfClass(int classIndex, std::array<std::int32_t, AvailUnitEntries>& AvailUnit) const;
 };
 

@@ -98,11 +98,6 @@ struct Catalogue {
     std::int32_t lastUnit = 0; // the catalogue is units 1 to lastUnit
 
     bool loaded() const { return equipment != nullptr; }
-
-    std::uint8_t classCode(std::int32_t unit) const {
-        return equipment->EquipmentImage[static_cast<std::size_t>(
-            rivure::RecordsStart + rivure::RecordSize * unit + rivure::ClassCodeOffset)];
-    }
 };
 
 Catalogue loadCatalogue(const std::string& path) {
@@ -115,10 +110,7 @@ Catalogue loadCatalogue(const std::string& path) {
              "; the units' classes and names are not checked");
         return catalogue;
     }
-    while (catalogue.lastUnit < rivure::LastRecord &&
-           equipment->EquipmentImage[static_cast<std::size_t>(
-               rivure::RecordsStart + rivure::RecordSize * (catalogue.lastUnit + 1))] != 0)
-        ++catalogue.lastUnit;
+    catalogue.lastUnit = equipment->LastUnit();
     catalogue.equipment = std::move(equipment);
     return catalogue;
 }
@@ -142,7 +134,7 @@ void warnAboutUnits(const std::string& file, const rivure::ListTextContents& con
                  std::to_string(catalogue.lastUnit));
             continue;
         }
-        const std::uint8_t code = catalogue.classCode(line.unit);
+        const std::uint8_t code = catalogue.equipment->classCodeOf(line.unit);
         if (code != rivure::ClassCode(line.classIndex))
             warn(where + " is of the class " + classOfCode(code) + ", not " +
                  std::string(rivure::ClassNames[line.classIndex]) + " (code " +
