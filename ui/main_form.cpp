@@ -1,8 +1,8 @@
 #include "ui/main_form.h"
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "model/countries.h"
-#include "ui/ansi_text.h"
+#include "platform/code_page_1252.h"
 #include "ui/help_form.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 // budget, the selection rules, and the window's definition.
 
 #include "app/frame.h"
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "game_fixture.h"
 #include "model/countries.h"
-#include "ui/ansi_text.h"
+#include "platform/code_page_1252.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>
@@ -353,7 +353,8 @@ class MainWindowTest : public QObject {
         QVERIFY(editor.startAndShow());
         const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
         const std::string before = demo::readBytes(exe);
-        answers.expectFileDialog(QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
+        answers.expectFileDialog(
+            QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
         ShownBox box;
         answers.expectMessageBox(&box);
         click(editor.form().WriteDRAVBtn);
