@@ -193,9 +193,16 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     SaveDialog1->SetTitle("Save an ASCII DRAV file");
     if (!SaveDialog1->Execute())
         return;
+    const std::string& target = SaveDialog1->FileName();
     std::string error;
-    if (!isGameFile(SaveDialog1->FileName(), state_.Paths, error) &&
-        writeListFile(SaveDialog1->FileName(), state_.Purchases, state_.Catalogue, error))
+    if (isGameFile(target, state_.Paths, error)) {
+        // The dialog is closed by now: the message says how to try again.
+        Application().MessageBox(target + " is one of the game's files, so nothing was written; "
+                                          "click Write DRAV File again and choose another name.",
+                                 "Write DRAV File", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (writeListFile(target, state_.Purchases, state_.Catalogue, error))
         return;
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');

@@ -353,12 +353,16 @@ class MainWindowTest : public QObject {
         QVERIFY(editor.startAndShow());
         const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
         const std::string before = demo::readBytes(exe);
-        answers.expectFileDialog(QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
+        const QString typed = QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string());
+        answers.expectFileDialog(typed);
         ShownBox box;
         answers.expectMessageBox(&box);
         click(editor.form().WriteDRAVBtn);
         QVERIFY(answers.allAnswered());
-        QVERIFY2(box.text.contains("one of the game's files"), qPrintable(box.text));
+        // One sentence: what happened, what to do, the name given once.
+        QCOMPARE(box.text, typed + " is one of the game's files, so nothing was written; click "
+                                   "Write DRAV File again and choose another name.");
+        QCOMPARE(box.title, QString("Write DRAV File"));
         QCOMPARE(demo::readBytes(exe), before);
         QCOMPARE(answers.unexpected(), 0);
     }
