@@ -34,7 +34,7 @@ struct Editor {
         if (!frame.Start())
             return false;
         frame.Form1->Show();
-        return QTest::qWaitForWindowExposed(frame.Form1->widget());
+        return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
     }
     TForm1& form() { return *frame.Form1; }
     ProgramState& state() { return frame.state(); }
