@@ -10,7 +10,7 @@ TEST_BUILD="$ROOT/build-test"
 
 # What the core, the tools and the editor need to build, named as Debian
 # packages; the README lists the same for other systems.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-freefont-ttf)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-freefont-ttf fonts-liberation)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 BASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
@@ -53,6 +53,7 @@ declare -A PACKAGE_PROBES=(
     [libxcb1-dev]="pkg-config xcb"
     [libxcb-damage0-dev]="pkg-config xcb-damage"
     [fonts-freefont-ttf]="font FreeSans"
+    [fonts-liberation]="font Liberation Sans"
 )
 
 # True when one of the probes of a package finds it.
