@@ -54,9 +54,6 @@ class TRadioGroup : public TControl {
     // Raised once for every change of the selection made by the user.
     TNotifyEvent OnClick;
 
-    // The item's radio button (for tests).
-    QWidget* button(int index) const;
-
   protected:
     void fontChanged() override;
 

@@ -3,7 +3,6 @@
 #include "toolkit/forms.h"
 
 #include <string>
-#include <vector>
 
 namespace rivure {
 
@@ -19,6 +18,9 @@ class TFileDialog : public TComponent {
     void SetTitle(const std::string& title) { title_ = title; }
     void SetFilter(const std::string& filter) { filter_ = filter; }
     void SetDefaultExt(const std::string& extension) { defaultExt_ = extension; }
+    // The directory the dialog opens in; empty for the platform's choice.
+    const std::string& InitialDir() const { return initialDir_; }
+    void SetInitialDir(const std::string& directory) { initialDir_ = directory; }
 
     // True when the user confirmed a file; FileName changes only then.
     virtual bool Execute() = 0;
@@ -31,6 +33,7 @@ class TFileDialog : public TComponent {
     std::string title_;
     std::string filter_;
     std::string defaultExt_;
+    std::string initialDir_;
 };
 
 // Asks for an existing file.
@@ -47,9 +50,5 @@ class TSaveDialog : public TFileDialog {
     using TFileDialog::TFileDialog;
     bool Execute() override { return run(true); }
 };
-
-// The filter in the file dialog's own notation: one "description (masks)"
-// entry per pair, masks divided by spaces, "*.*" meaning every file.
-std::vector<std::string> dialogNameFilters(const std::string& filter);
 
 } // namespace rivure

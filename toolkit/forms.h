@@ -1,18 +1,16 @@
 #pragma once
 
 // Our window toolkit: applications, forms and their controls in the shape the
-// editor's windows are written against. It is implemented on Qt 6 Widgets; no
-// Qt type appears here apart from the forward-declared QWidget that tests use
-// to drive the real widgets.
+// editor's windows are written against. Two backends implement it, chosen when
+// the program is built: Qt 6 Widgets (toolkit/qt) and plain Win32
+// (toolkit/win32). Nothing here names a type of either; each backend keeps its
+// own window objects behind the Peer types it defines.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QApplication;
-class QWidget;
 
 namespace rivure {
 
@@ -85,15 +83,18 @@ class TControl : public TComponent {
     int TabOrder() const { return tabOrder_; }
     virtual void SetTabOrder(int order);
 
-    // The widget that shows the control (for tests).
-    QWidget* widget() const { return widget_; }
+    // The backend's window object behind the control.
+    struct Peer;
+    Peer& peer() const { return *peer_; }
+
+    ~TControl() override;
 
   protected:
-    TControl(TForm& Owner, QWidget* widget);
+    TControl(TForm& Owner, std::unique_ptr<Peer> peer);
     virtual void fontChanged() {}
 
   private:
-    QWidget* widget_;
+    std::unique_ptr<Peer> peer_;
     int tabOrder_ = -1;
 };
 
@@ -133,9 +134,11 @@ class TForm : public TComponent {
     // Links the controls' focus chain in the order of their TabOrder.
     void ApplyTabOrder();
 
-    QWidget* widget() const;
+    // The backend's window object behind the form.
+    struct Peer;
+    Peer& peer() const { return *peer_; }
 
-    // Called by the form's widget: the user closes it; it is shown.
+    // Called by the backend: the user closes the form; it is being shown.
     void closing();
     void placeOnScreen();
 
@@ -143,16 +146,13 @@ class TForm : public TComponent {
     friend class TComponent;
     friend class TControl;
     void insertComponent(TComponent* component) { components_.emplace_back(component); }
-    QWidget* clientArea() const;
 
     TApplication& application_;
-    std::unique_ptr<QWidget> widget_;
+    std::unique_ptr<Peer> peer_;
     std::vector<std::unique_ptr<TComponent>> components_;
     std::vector<TControl*> controls_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TPosition position_ = TPosition::poDesigned;
-    bool placed_ = false;
-    int frameWidth_ = 0, frameHeight_ = 0;
 };
 
 // Message box styles: the buttons in the low bits, the icon above.
@@ -208,8 +208,10 @@ class TApplication {
   private:
     void adoptForm(std::unique_ptr<TForm> form);
 
+    // The backend's state of the application (its toolkit instance).
+    struct Peer;
     std::string title_;
-    std::unique_ptr<QApplication> owned_;
+    std::unique_ptr<Peer> peer_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;

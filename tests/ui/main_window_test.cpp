@@ -34,7 +34,7 @@ struct Editor {
         if (!frame.Start())
             return false;
         frame.Form1->Show();
-        return QTest::qWaitForWindowExposed(frame.Form1->widget());
+        return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
     }
     TForm1& form() { return *frame.Form1; }
     ProgramState& state() { return frame.state(); }
@@ -353,7 +353,8 @@ class MainWindowTest : public QObject {
         QVERIFY(editor.startAndShow());
         const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
         const std::string before = demo::readBytes(exe);
-        answers.expectFileDialog(QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
+        answers.expectFileDialog(
+            QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
         ShownBox box;
         answers.expectMessageBox(&box);
         click(editor.form().WriteDRAVBtn);

@@ -5,6 +5,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/name_filters.h"
 #include "ui_test_support.h"
 
 #include <QTest>
@@ -115,9 +116,9 @@ class ToolkitTest : public QObject {
 
         // The loop then shows the window with what the handler had done.
         bool shown = false;
-        QTimer::singleShot(0, form->widget(), [&] {
+        QTimer::singleShot(0, qt::widget(form), [&] {
             shown = form->Visible();
-            form->widget()->close();
+            qt::widget(form)->close();
         });
         application.Run();
         QVERIFY(shown);
@@ -155,7 +156,7 @@ class ToolkitTest : public QObject {
         group->SetTabOrder(0);
         QCOMPARE(clicks, 0);
         form->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
 
         test::click(group, 2); // already selected
         QCOMPARE(clicks, 0);
@@ -164,8 +165,8 @@ class ToolkitTest : public QObject {
         QCOMPARE(group->ItemIndex(), 4);
         group->SetItemIndex(0); // by the program, not the user
         QCOMPARE(clicks, 1);
-        group->button(0)->setFocus();
-        QTest::keyClick(group->button(0), Qt::Key_Down);
+        qt::radioButton(group, 0)->setFocus();
+        QTest::keyClick(qt::radioButton(group, 0), Qt::Key_Down);
         QCOMPARE(group->ItemIndex(), 1);
         QCOMPARE(clicks, 2);
         QCOMPARE(seen, (std::vector<int>{4, 1}));
@@ -204,7 +205,7 @@ class ToolkitTest : public QObject {
         QCOMPARE(test::listWidget(list)->visualItemRect(test::listWidget(list)->item(1)).height(),
                  20);
         // Focus alone makes a current row, not a selection.
-        list->widget()->setFocus();
+        qt::widget(list)->setFocus();
         QCOMPARE(list->ItemIndex(), -1);
         test::selectRow(list, 2);
         QCOMPARE(list->ItemIndex(), 2);
@@ -223,10 +224,10 @@ class ToolkitTest : public QObject {
         QCOMPARE(application.MainForm(), main);
         main->Show();
         other->Show();
-        other->widget()->close();
+        qt::widget(other)->close();
         QVERIFY(!other->Visible());
         QVERIFY(!application.Terminated());
-        main->widget()->close();
+        qt::widget(main)->close();
         QVERIFY(application.Terminated());
         application.Run(); // returns at once
     }
@@ -283,6 +284,36 @@ class ToolkitTest : public QObject {
         answers.expectFileDialogCancelled();
         QVERIFY(!dialog->Execute());
         QCOMPARE(QString::fromStdString(dialog->FileName()), existing);
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void fileDialogsOpenInTheInitialDirectory() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("EQUIP.DAT"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto* open = new TOpenDialog(*form);
+        open->SetInitialDir(QFile::encodeName(dir.path()).toStdString());
+        QCOMPARE(QString::fromStdString(open->InitialDir()), dir.path());
+        auto* save = new TSaveDialog(*form);
+        save->SetInitialDir(open->InitialDir());
+        save->SetDefaultExt("TXT");
+
+        ModalAnswers answers;
+        // A bare name is taken from the directory the dialog shows.
+        answers.expectFileDialog("EQUIP.DAT", [&](QFileDialog* shown) {
+            QCOMPARE(shown->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        });
+        QVERIFY(open->Execute());
+        QCOMPARE(QString::fromStdString(open->FileName()), dir.filePath("EQUIP.DAT"));
+        answers.expectFileDialog("list", [&](QFileDialog* shown) {
+            QCOMPARE(shown->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        });
+        QVERIFY(save->Execute());
+        QCOMPARE(QString::fromStdString(save->FileName()), dir.filePath("list.TXT"));
         QCOMPARE(answers.unexpected(), 0);
     }
 };

@@ -5,6 +5,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
+#include "toolkit/qt/test_access.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -156,17 +157,17 @@ inline void quietOffscreenPlatform() {
 }
 
 inline void click(TButton* button) {
-    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    QTest::mouseClick(qt::widget(button), Qt::LeftButton);
 }
 
 // Clicks the item's round button, where a user clicks.
 inline void click(TRadioGroup* group, int index) {
-    QWidget* button = group->button(index);
+    QWidget* button = qt::radioButton(group, index);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
 inline QListWidget* listWidget(TListBox* list) {
-    return qobject_cast<QListWidget*>(list->widget());
+    return qobject_cast<QListWidget*>(qt::widget(list));
 }
 
 inline void selectRow(TListBox* list, int row) {

@@ -31,7 +31,7 @@ struct Editor {
         if (!frame.Start())
             return false;
         frame.Form1->Show();
-        return QTest::qWaitForWindowExposed(frame.Form1->widget());
+        return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
     }
     TApplication application{"/game/RIVURE/rivure"};
     EditorFrame frame;
@@ -93,7 +93,7 @@ class WindowDefinitionTest : public QObject {
     }
 
     void mainWindowProperties() {
-        QWidget* window = form().widget();
+        QWidget* window = qt::widget(form());
         QCOMPARE(window->windowTitle(), QString("DRAV Edit"));
         QCOMPARE(window->frameGeometry().size(), QSize(640, 480));
         const QRect screen = window->screen()->availableGeometry();
@@ -140,7 +140,7 @@ class WindowDefinitionTest : public QObject {
                 found = c;
         QVERIFY(found);
         QCOMPARE(found->Enabled(), enabled);
-        QWidget* widget = found->widget();
+        QWidget* widget = qt::widget(found);
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             QCOMPARE(label->text(), text);
             QCOMPARE(found->Left(), bounds.left());
@@ -161,18 +161,18 @@ class WindowDefinitionTest : public QObject {
         const QString family = expectedFamily();
         QVERIFY2(!family.isEmpty(), "no sans-serif face of the design's proportions installed");
         for (const auto& [name, control] : controls(form())) {
-            const int pixels = qobject_cast<QGroupBox*>(control->widget()) ? 13 : 17;
-            QCOMPARE(control->widget()->font().family(), family);
-            QCOMPARE(control->widget()->font().pixelSize(), pixels);
+            const int pixels = qobject_cast<QGroupBox*>(qt::widget(control)) ? 13 : 17;
+            QCOMPARE(qt::widget(control)->font().family(), family);
+            QCOMPARE(qt::widget(control)->font().pixelSize(), pixels);
             const QColor colour =
                 control == form().SlotsLbl ? QColor(0, 128, 0) : QColor(Qt::black);
             if (control->Enabled())
-                QCOMPARE(control->widget()->palette().color(QPalette::WindowText), colour);
+                QCOMPARE(qt::widget(control)->palette().color(QPalette::WindowText), colour);
         }
         for (int i = 0; i < ClassCount; ++i)
-            QCOMPARE(form().ClassRG->button(i)->font().pixelSize(), 13);
+            QCOMPARE(qt::radioButton(form().ClassRG, i)->font().pixelSize(), 13);
         // A disabled button keeps the greyed text.
-        const QPalette palette = form().ReadDRAVBtn->widget()->palette();
+        const QPalette palette = qt::widget(form().ReadDRAVBtn)->palette();
         QVERIFY(palette.color(QPalette::Disabled, QPalette::ButtonText) !=
                 palette.color(QPalette::Active, QPalette::ButtonText));
     }
@@ -194,20 +194,22 @@ class WindowDefinitionTest : public QObject {
         for (int i = 0; i < count; ++i) {
             const std::string_view label = classes ? ClassLabels[i] : CountryLabels[i];
             QCOMPARE(group->Items().Strings(i), std::string(label));
-            auto* button = qobject_cast<QRadioButton*>(group->button(i));
+            auto* button = qobject_cast<QRadioButton*>(qt::radioButton(group, i));
             QCOMPARE(button->text(), QString::fromLatin1(label.data(), label.size()));
-            const QWidget* first = group->button(0);
-            const QWidget* top = group->button(i % rows);
-            const QWidget* columnStart = group->button((i / rows) * rows);
+            const QWidget* first = qt::radioButton(group, 0);
+            const QWidget* top = qt::radioButton(group, i % rows);
+            const QWidget* columnStart = qt::radioButton(group, (i / rows) * rows);
             QCOMPARE(button->x(), first->x() + (i / rows) * button->width());
             QCOMPARE(button->x(), columnStart->x());
             QCOMPARE(button->y(), top->y());
             QCOMPARE(button->y(), first->y() + (i % rows) * button->height());
-            QVERIFY(group->widget()->rect().contains(button->geometry()));
+            QVERIFY(qt::widget(group)->rect().contains(button->geometry()));
         }
         if (!classes) {
-            QCOMPARE(group->button(10)->y(), group->button(0)->y()); // Rumania heads column 3
-            QCOMPARE(group->button(13)->y(), group->button(3)->y()); // Greece last, row 4
+            QCOMPARE(qt::radioButton(group, 10)->y(),
+                     qt::radioButton(group, 0)->y()); // Rumania heads column 3
+            QCOMPARE(qt::radioButton(group, 13)->y(),
+                     qt::radioButton(group, 3)->y()); // Greece last, row 4
         }
     }
 
@@ -215,7 +217,7 @@ class WindowDefinitionTest : public QObject {
         // Buttons: the text and the style's margins inside the button.
         for (TButton* button : {form().AddBtn, form().RemoveBtn, form().ReadDRAVBtn,
                                 form().GetDRAVBtn, form().WriteDRAVBtn, form().HelpBtn}) {
-            QWidget* widget = button->widget();
+            QWidget* widget = qt::widget(button);
             const QFontMetrics metrics(widget->font());
             const int margin =
                 widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
@@ -228,11 +230,11 @@ class WindowDefinitionTest : public QObject {
         }
         // Radio items: indicator, spacing and text within the item's cell.
         for (TRadioGroup* group : {form().ClassRG, form().CountryRG}) {
-            const QFontMetrics groupMetrics(group->widget()->font());
+            const QFontMetrics groupMetrics(qt::widget(group)->font());
             QVERIFY(groupMetrics.horizontalAdvance(QString::fromStdString(group->Caption())) + 8 <
                     group->Width());
             for (int i = 0; i < group->Items().Count(); ++i) {
-                auto* button = qobject_cast<QRadioButton*>(group->button(i));
+                auto* button = qobject_cast<QRadioButton*>(qt::radioButton(group, i));
                 const QFontMetrics metrics(button->font());
                 const int indicator = button->style()->pixelMetric(
                     QStyle::PM_ExclusiveIndicatorWidth, nullptr, button);
@@ -283,12 +285,12 @@ class WindowDefinitionTest : public QObject {
         const auto all = controls(form());
         auto owner = [&](QWidget* widget) -> QString {
             for (const auto& [name, control] : all)
-                if (control->widget() == widget || control->widget()->isAncestorOf(widget))
+                if (qt::widget(control) == widget || qt::widget(control)->isAncestorOf(widget))
                     return name;
             return {};
         };
         QStringList order;
-        QWidget* start = form().ClassRG->button(0);
+        QWidget* start = qt::radioButton(form().ClassRG, 0);
         QWidget* widget = start;
         do {
             if (widget->focusPolicy() & Qt::TabFocus) {
@@ -309,17 +311,17 @@ class WindowDefinitionTest : public QObject {
         QVERIFY(!help->Visible());
         click(form().HelpBtn);
         QVERIFY(help->Visible());
-        QVERIFY(QTest::qWaitForWindowExposed(help->widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(qt::widget(help)));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(form().Visible());
-        QVERIFY(form().widget()->isEnabled());
+        QVERIFY(qt::widget(form())->isEnabled());
 
-        QWidget* window = help->widget();
+        QWidget* window = qt::widget(help);
         QCOMPARE(window->windowTitle(), QString("HelpForm"));
         QCOMPARE(window->frameGeometry(), QRect(235, 195, 496, 424));
         QCOMPARE(window->font().pixelSize(), 13);
         QCOMPARE(rect(help->HelpMemo), QRect(24, 8, 457, 377));
-        auto* memo = qobject_cast<QPlainTextEdit*>(help->HelpMemo->widget());
+        auto* memo = qobject_cast<QPlainTextEdit*>(qt::widget(help->HelpMemo));
         QCOMPARE(memo->font().pixelSize(), 17);
         QCOMPARE(memo->font().family(), expectedFamily());
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -360,7 +362,7 @@ class WindowDefinitionTest : public QObject {
     void closingTheMainWindowEndsTheLoopWithTheHelpWindowOpen() {
         click(form().HelpBtn);
         QVERIFY(editor_->frame.HelpForm->Visible());
-        QTimer::singleShot(0, form().widget(), [this] { form().widget()->close(); });
+        QTimer::singleShot(0, qt::widget(form()), [this] { qt::widget(form())->close(); });
         editor_->frame.Run();
         QVERIFY(editor_->application.Terminated());
     }

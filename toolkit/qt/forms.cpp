@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
-#include "toolkit/qt_support.h"
+#include "toolkit/qt/qt_support.h"
+#include "toolkit/qt/test_access.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,70 +102,69 @@ TApplication& TComponent::Application() const {
     return owner_.application_;
 }
 
-TControl::TControl(TForm& Owner, QWidget* widget) : TComponent(Owner), widget_(widget) {
-    widget_->setParent(Owner.clientArea());
-    widget_->setFocusPolicy(Qt::NoFocus);
-    widget_->show();
+TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
+    : TComponent(Owner), peer_(std::move(peer)) {
+    QWidget* widget = peer_->widget;
+    widget->setParent(qt::widgetOf(Owner));
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->show();
     Owner.controls_.push_back(this);
 }
 
+TControl::~TControl() = default;
+
 int TControl::Left() const {
-    return widget_->x();
+    return peer_->widget->x();
 }
 int TControl::Top() const {
-    return widget_->y();
+    return peer_->widget->y();
 }
 int TControl::Width() const {
-    return widget_->width();
+    return peer_->widget->width();
 }
 int TControl::Height() const {
-    return widget_->height();
+    return peer_->widget->height();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    widget_->setGeometry(left, top, width, height);
+    peer_->widget->setGeometry(left, top, width, height);
 }
 
 bool TControl::Enabled() const {
-    return widget_->isEnabled();
+    return peer_->widget->isEnabled();
 }
 void TControl::SetEnabled(bool enabled) {
-    widget_->setEnabled(enabled);
+    peer_->widget->setEnabled(enabled);
 }
 
 void TControl::SetFont(const TFont& font) {
-    qt::applyFont(*widget_, font);
+    qt::applyFont(*peer_->widget, font);
     fontChanged();
 }
 
 void TControl::SetTabOrder(int order) {
     tabOrder_ = order;
-    widget_->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+    peer_->widget->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // TForm
 
 TForm::TForm(TApplication& application)
-    : TComponent(*this), application_(application), widget_(std::make_unique<FormWidget>(*this)) {}
+    : TComponent(*this), application_(application), peer_(std::make_unique<Peer>()) {
+    peer_->widget = std::make_unique<FormWidget>(*this);
+}
 
 TForm::~TForm() {
     // The widgets go first, so that no signal reaches a control being destroyed.
-    widget_.reset();
+    peer_->widget.reset();
     components_.clear();
 }
 
-QWidget* TForm::widget() const {
-    return widget_.get();
-}
-QWidget* TForm::clientArea() const {
-    return widget_.get();
-}
-
 std::string TForm::Caption() const {
-    return qt::text(widget_->windowTitle());
+    return qt::text(peer_->widget->windowTitle());
 }
 void TForm::SetCaption(const std::string& caption) {
-    widget_->setWindowTitle(qt::text(caption));
+    peer_->widget->setWindowTitle(qt::text(caption));
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -172,58 +172,59 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    widget_->resize(width, height);
-    widget_->move(left, top);
-    placed_ = false;
+    peer_->widget->resize(width, height);
+    peer_->widget->move(left, top);
+    peer_->placed = false;
 }
 
 void TForm::placeOnScreen() {
-    const QSize frame = widget_->frameGeometry().size() - widget_->size();
+    const QSize frame = peer_->widget->frameGeometry().size() - peer_->widget->size();
     const QSize client(std::max(1, width_ - frame.width()), std::max(1, height_ - frame.height()));
-    const bool sameFrame = frame.width() == frameWidth_ && frame.height() == frameHeight_;
-    frameWidth_ = frame.width();
-    frameHeight_ = frame.height();
-    if (placed_) {
+    const bool sameFrame =
+        frame.width() == peer_->frameWidth && frame.height() == peer_->frameHeight;
+    peer_->frameWidth = frame.width();
+    peer_->frameHeight = frame.height();
+    if (peer_->placed) {
         // A frame that arrived after the window was shown: keep the outer size.
         if (!sameFrame)
-            widget_->resize(client);
+            peer_->widget->resize(client);
         return;
     }
-    placed_ = true;
-    widget_->resize(client);
+    peer_->placed = true;
+    peer_->widget->resize(client);
     if (position_ == TPosition::poScreenCenter) {
         const QScreen* screen =
-            widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+            peer_->widget->screen() ? peer_->widget->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            widget_->move(area.x() + (area.width() - width_) / 2,
-                          area.y() + (area.height() - height_) / 2);
+            peer_->widget->move(area.x() + (area.width() - width_) / 2,
+                                area.y() + (area.height() - height_) / 2);
             return;
         }
     }
-    widget_->move(left_, top_);
+    peer_->widget->move(left_, top_);
 }
 
 void TForm::SetFont(const TFont& font) {
-    qt::applyFont(*widget_, font);
+    qt::applyFont(*peer_->widget, font);
 }
 
 void TForm::Show() {
-    widget_->show();
-    widget_->raise();
-    widget_->activateWindow();
+    peer_->widget->show();
+    peer_->widget->raise();
+    peer_->widget->activateWindow();
 }
 
 void TForm::Hide() {
-    widget_->hide();
+    peer_->widget->hide();
 }
 bool TForm::Visible() const {
-    return widget_->isVisible();
+    return peer_->widget->isVisible();
 }
 
 void TForm::Close() {
     closing();
-    widget_->hide();
+    peer_->widget->hide();
 }
 
 void TForm::closing() {
@@ -248,8 +249,8 @@ void TForm::ApplyTabOrder() {
     });
     QWidget* previous = nullptr;
     for (TControl* control : ordered) {
-        QList<QWidget*> chain{control->widget()};
-        chain += control->widget()->findChildren<QWidget*>();
+        QList<QWidget*> chain{qt::widgetOf(*control)};
+        chain += qt::widgetOf(*control)->findChildren<QWidget*>();
         for (QWidget* widget : chain) {
             if (!(widget->focusPolicy() & Qt::TabFocus))
                 continue;
@@ -262,11 +263,12 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName) : title_(applicationTitle(programName)) {
+TApplication::TApplication(const std::string& programName)
+    : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     if (QCoreApplication::instance() == nullptr) {
         toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
         toolkitArgv[0] = toolkitProgramName.data();
-        owned_ = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     if (ToolkitApplication* application = toolkitApplication())
@@ -275,7 +277,7 @@ TApplication::TApplication(const std::string& programName) : title_(applicationT
 
 TApplication::~TApplication() {
     forms_.clear();
-    owned_.reset();
+    peer_->owned.reset();
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form) {
@@ -343,5 +345,16 @@ void TApplication::Dispatch(const std::function<void()>& action) noexcept {
         // The error box itself failed; the loop goes on without it.
     }
 }
+
+namespace qt {
+
+QWidget* widget(const TControl& control) {
+    return widgetOf(control);
+}
+QWidget* widget(const TForm& form) {
+    return widgetOf(form);
+}
+
+} // namespace qt
 
 } // namespace rivure

@@ -1,4 +1,4 @@
-#include "toolkit/qt_support.h"
+#include "toolkit/qt/qt_support.h"
 
 #include <QFontDatabase>
 #include <QPalette>

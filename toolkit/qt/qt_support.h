@@ -4,13 +4,43 @@
 
 #include "toolkit/forms.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
+#include <memory>
 #include <string>
 
+namespace rivure {
+
+// The widget that shows a control, owned by its form's widget.
+struct TControl::Peer {
+    QWidget* widget;
+};
+
+struct TForm::Peer {
+    std::unique_ptr<QWidget> widget;
+    bool placed = false;
+    int frameWidth = 0, frameHeight = 0;
+};
+
+// The Qt application, when this application object started it.
+struct TApplication::Peer {
+    std::unique_ptr<QApplication> owned;
+};
+
+} // namespace rivure
+
 namespace rivure::qt {
+
+inline QWidget* widgetOf(const TControl& control) {
+    return control.peer().widget;
+}
+inline QWidget* widgetOf(const TForm& form) {
+    return form.peer().widget.get();
+}
 
 inline QString text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

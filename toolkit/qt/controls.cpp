@@ -1,6 +1,7 @@
 #include "toolkit/controls.h"
 
-#include "toolkit/qt_support.h"
+#include "toolkit/qt/qt_support.h"
+#include "toolkit/qt/test_access.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -20,8 +21,12 @@ namespace rivure {
 
 namespace {
 
-template <class W> W* as(QWidget* widget) {
-    return static_cast<W*>(widget);
+template <class W> W* as(const TControl& control) {
+    return static_cast<W*>(qt::widgetOf(control));
+}
+
+std::unique_ptr<TControl::Peer> makePeer(QWidget* widget) {
+    return std::make_unique<TControl::Peer>(TControl::Peer{widget});
 }
 
 class RowHeightDelegate final : public QStyledItemDelegate {
@@ -64,19 +69,19 @@ class CaptionedFrame final : public QGroupBox {
 
 // TLabel
 
-TLabel::TLabel(TForm& Owner) : TControl(Owner, new QLabel) {
-    QLabel* label = as<QLabel>(widget());
+TLabel::TLabel(TForm& Owner) : TControl(Owner, makePeer(new QLabel)) {
+    QLabel* label = as<QLabel>(*this);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(false);
 }
 
 std::string TLabel::Caption() const {
-    return qt::text(as<QLabel>(widget())->text());
+    return qt::text(as<QLabel>(*this)->text());
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    as<QLabel>(widget())->setText(qt::text(caption));
+    as<QLabel>(*this)->setText(qt::text(caption));
     autoSize();
 }
 
@@ -85,15 +90,15 @@ void TLabel::fontChanged() {
 }
 
 void TLabel::autoSize() {
-    QLabel* label = as<QLabel>(widget());
+    QLabel* label = as<QLabel>(*this);
     const QFontMetrics metrics(label->font());
     label->resize(std::max(1, metrics.horizontalAdvance(label->text())), metrics.height());
 }
 
 // TButton
 
-TButton::TButton(TForm& Owner) : TControl(Owner, new QPushButton) {
-    QPushButton* button = as<QPushButton>(widget());
+TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new QPushButton)) {
+    QPushButton* button = as<QPushButton>(*this);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
         Application().Dispatch([this] {
@@ -104,10 +109,10 @@ TButton::TButton(TForm& Owner) : TControl(Owner, new QPushButton) {
 }
 
 std::string TButton::Caption() const {
-    return qt::text(as<QPushButton>(widget())->text());
+    return qt::text(as<QPushButton>(*this)->text());
 }
 void TButton::SetCaption(const std::string& caption) {
-    as<QPushButton>(widget())->setText(qt::text(caption));
+    as<QPushButton>(*this)->setText(qt::text(caption));
 }
 
 // TRadioGroup
@@ -115,9 +120,9 @@ void TButton::SetCaption(const std::string& caption) {
 class TRadioGroup::ItemList final : public TStrings {
   public:
     explicit ItemList(TRadioGroup& group)
-        : group_(group), buttons_(new QButtonGroup(group.widget())) {
+        : group_(group), buttons_(new QButtonGroup(qt::widgetOf(group))) {
         buttons_->setExclusive(true);
-        QObject::connect(buttons_, &QButtonGroup::idToggled, group.widget(),
+        QObject::connect(buttons_, &QButtonGroup::idToggled, qt::widgetOf(group),
                          [this](int, bool checked) {
                              if (checked && !group_.settingIndex_)
                                  group_.Application().Dispatch([this] {
@@ -133,7 +138,7 @@ class TRadioGroup::ItemList final : public TStrings {
         radios.clear();
     }
     void Add(const std::string& text) override {
-        auto* button = new QRadioButton(qt::text(text), group_.widget());
+        auto* button = new QRadioButton(qt::text(text), qt::widgetOf(group_));
         button->setFocusPolicy(group_.TabOrder() >= 0 ? Qt::StrongFocus : Qt::NoFocus);
         buttons_->addButton(button, static_cast<int>(radios.size()));
         radios.push_back(button);
@@ -154,15 +159,15 @@ class TRadioGroup::ItemList final : public TStrings {
 };
 
 TRadioGroup::TRadioGroup(TForm& Owner)
-    : TControl(Owner, new CaptionedFrame), items_(std::make_unique<ItemList>(*this)) {}
+    : TControl(Owner, makePeer(new CaptionedFrame)), items_(std::make_unique<ItemList>(*this)) {}
 
 TRadioGroup::~TRadioGroup() = default;
 
 std::string TRadioGroup::Caption() const {
-    return qt::text(as<QGroupBox>(widget())->title());
+    return qt::text(as<QGroupBox>(*this)->title());
 }
 void TRadioGroup::SetCaption(const std::string& caption) {
-    as<QGroupBox>(widget())->setTitle(qt::text(caption));
+    as<QGroupBox>(*this)->setTitle(qt::text(caption));
 }
 
 void TRadioGroup::SetColumns(int columns) {
@@ -197,13 +202,16 @@ void TRadioGroup::SetBounds(int left, int top, int width, int height) {
 
 void TRadioGroup::SetTabOrder(int order) {
     TControl::SetTabOrder(order);
-    widget()->setFocusPolicy(Qt::NoFocus);
+    qt::widgetOf(*this)->setFocusPolicy(Qt::NoFocus);
     for (QRadioButton* button : items_->radios)
         button->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-QWidget* TRadioGroup::button(int index) const {
-    return index >= 0 && index < items_->Count() ? items_->radios[index] : nullptr;
+QWidget* qt::radioButton(const TRadioGroup& group, int index) {
+    // The buttons are the frame's only children, in the order of the items.
+    const QList<QRadioButton*> buttons =
+        qt::widgetOf(group)->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
 }
 
 void TRadioGroup::fontChanged() {
@@ -217,7 +225,7 @@ void TRadioGroup::arrange() {
     if (count == 0)
         return;
     const int perColumn = (count + columns_ - 1) / columns_;
-    const int textHeight = QFontMetrics(widget()->font()).height();
+    const int textHeight = QFontMetrics(qt::widgetOf(*this)->font()).height();
     const int buttonWidth = (Width() - 10) / columns_;
     const int room = Height() - textHeight - 5;
     const int buttonHeight = std::max(1, room / perColumn);
@@ -246,9 +254,9 @@ class TListBox::ItemList final : public TStrings {
 };
 
 TListBox::TListBox(TForm& Owner)
-    : TControl(Owner, new QListWidget),
-      items_(std::make_unique<ItemList>(as<QListWidget>(widget()))) {
-    QListWidget* list = as<QListWidget>(widget());
+    : TControl(Owner, makePeer(new QListWidget)),
+      items_(std::make_unique<ItemList>(as<QListWidget>(*this))) {
+    QListWidget* list = as<QListWidget>(*this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
     list->setUniformItemSizes(true);
@@ -263,12 +271,12 @@ TStrings& TListBox::Items() {
 }
 
 int TListBox::ItemIndex() const {
-    const QModelIndexList selected = as<QListWidget>(widget())->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = as<QListWidget>(*this)->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
-    QListWidget* list = as<QListWidget>(widget());
+    QListWidget* list = as<QListWidget>(*this);
     if (index >= 0 && index < list->count())
         list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
     else
@@ -276,7 +284,7 @@ void TListBox::SetItemIndex(int index) {
 }
 
 void TListBox::SetItemHeight(int height) {
-    QListWidget* list = as<QListWidget>(widget());
+    QListWidget* list = as<QListWidget>(*this);
     QAbstractItemDelegate* previous = list->itemDelegate();
     list->setItemDelegate(new RowHeightDelegate(list, height));
     delete previous;
@@ -312,9 +320,9 @@ class TMemo::LineList final : public TStrings {
 };
 
 TMemo::TMemo(TForm& Owner)
-    : TControl(Owner, new QPlainTextEdit),
-      lines_(std::make_unique<LineList>(as<QPlainTextEdit>(widget()))) {
-    QPlainTextEdit* edit = as<QPlainTextEdit>(widget());
+    : TControl(Owner, makePeer(new QPlainTextEdit)),
+      lines_(std::make_unique<LineList>(as<QPlainTextEdit>(*this))) {
+    QPlainTextEdit* edit = as<QPlainTextEdit>(*this);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -328,7 +336,7 @@ TStrings& TMemo::Lines() {
 }
 
 void TMemo::SetScrollBars(TScrollStyle style) {
-    as<QPlainTextEdit>(widget())->setVerticalScrollBarPolicy(
+    as<QPlainTextEdit>(*this)->setVerticalScrollBarPolicy(
         style == TScrollStyle::ssVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 

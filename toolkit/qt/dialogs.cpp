@@ -1,6 +1,7 @@
 #include "toolkit/dialogs.h"
 
-#include "toolkit/qt_support.h"
+#include "toolkit/qt/name_filters.h"
+#include "toolkit/qt/qt_support.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -78,6 +79,8 @@ bool TFileDialog::run(bool save) {
         dialog.setNameFilters(filters);
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(qt::text(defaultExt_));
+    if (!initialDir_.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialDir_)));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
