@@ -1,7 +1,8 @@
 // startup-bench: how long programs take from their start until their first
 // window is on the screen and painted, and how much memory they use by then.
 //
-//   startup-bench [--runs N] [--warmup N] [--term] PROGRAM [PROGRAM...]
+//   startup-bench [--runs N] [--warmup N] [--floors N] [--timeout S] [--term]
+//                 PROGRAM [PROGRAM...]
 //
 // Runs the programs in turn, N times each, on the X display in DISPLAY (an
 // Xvfb of their own, so that no other client draws). The display server
@@ -16,7 +17,10 @@
 // Prints one line per program: median, minimum and maximum time, the median
 // processor time the program used (user and system), median and maximum peak
 // memory, and the median time and memory beside the first
-// program's, which is the floor.
+// program's, which is the floor. The first N programs (--floors, 1 unless
+// given) are floors: each later program's runs are paired with theirs, round
+// by round, and the ratios of the pairs are printed as median, minimum and
+// maximum, for wall time and for processor time.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -46,7 +50,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto PaintTimeout = std::chrono::seconds(30);
+std::chrono::seconds paintTimeout(30);
 
 struct Run {
     double milliseconds = 0;
@@ -151,7 +155,7 @@ Run measure(Display& display, const std::string& program, bool terminate) {
     if (failed != 0)
         die("cannot start " + program + ": " + std::strerror(failed));
 
-    const bool painted = display.waitForFirstPaint(start + PaintTimeout, run);
+    const bool painted = display.waitForFirstPaint(start + paintTimeout, run);
     run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(-child, terminate ? SIGTERM : SIGKILL);
     int status = 0;
@@ -162,7 +166,8 @@ Run measure(Display& display, const std::string& program, bool terminate) {
     auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     run.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     if (!painted)
-        die(program + " showed no painted window within 30 s");
+        die(program + " showed no painted window within " + std::to_string(paintTimeout.count()) +
+            " s");
     display.settle();
     return run;
 }
@@ -187,17 +192,20 @@ template <typename T> T median(std::vector<T> values) {
 int main(int argc, char** argv) {
     int runs = 30;
     int warmup = 3;
+    int floors = 1;
     bool terminate = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if ((arg == "--runs" || arg == "--warmup") && i + 1 < argc) {
-            (arg == "--runs" ? runs : warmup) = std::atoi(argv[++i]);
+        if ((arg == "--runs" || arg == "--warmup" || arg == "--floors") && i + 1 < argc) {
+            (arg == "--runs" ? runs : arg == "--warmup" ? warmup : floors) = std::atoi(argv[++i]);
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            paintTimeout = std::chrono::seconds(std::max(1, std::atoi(argv[++i])));
         } else if (arg == "--term") {
             terminate = true;
         } else if (arg.starts_with("-")) {
-            std::fprintf(stderr,
-                         "usage: startup-bench [--runs N] [--warmup N] [--term] PROGRAM...\n");
+            std::fprintf(stderr, "usage: startup-bench [--runs N] [--warmup N] [--floors N] "
+                                 "[--timeout S] [--term] PROGRAM...\n");
             return 2;
         } else {
             programs.emplace_back(arg);
@@ -205,6 +213,7 @@ int main(int argc, char** argv) {
     }
     if (programs.empty() || runs < 1)
         die("name at least one program and at least one run");
+    floors = std::clamp(floors, 1, static_cast<int>(programs.size()));
 
     Display display;
     std::vector<std::vector<Run>> results(programs.size());
@@ -243,6 +252,28 @@ int main(int argc, char** argv) {
                     *std::max_element(times.begin(), times.end()), median(cpu), memory,
                     *std::max_element(rss.begin(), rss.end()), window.c_str(), time / floorTime,
                     memory - floorRss);
+    }
+
+    // Paired ratios: run r of a program against run r of each floor.
+    if (programs.size() > static_cast<std::size_t>(floors)) {
+        std::printf("\n%-28s %-28s %9s %9s %9s %9s %9s %9s\n", "program", "floor", "wall_med",
+                    "wall_min", "wall_max", "cpu_med", "cpu_min", "cpu_max");
+        for (std::size_t p = floors; p < programs.size(); ++p)
+            for (std::size_t f = 0; f < static_cast<std::size_t>(floors); ++f) {
+                std::vector<double> wall;
+                std::vector<double> cpu;
+                for (std::size_t r = 0; r < results[p].size(); ++r) {
+                    wall.push_back(results[p][r].milliseconds / results[f][r].milliseconds);
+                    cpu.push_back(results[p][r].cpuMilliseconds /
+                                  std::max(0.001, results[f][r].cpuMilliseconds));
+                }
+                std::printf("%-28s %-28s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n",
+                            shortName(programs[p]).c_str(), shortName(programs[f]).c_str(),
+                            median(wall), *std::min_element(wall.begin(), wall.end()),
+                            *std::max_element(wall.begin(), wall.end()), median(cpu),
+                            *std::min_element(cpu.begin(), cpu.end()),
+                            *std::max_element(cpu.begin(), cpu.end()));
+            }
     }
     return 0;
 }

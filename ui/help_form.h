@@ -2,14 +2,9 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
-
-#include <array>
-#include <string_view>
+#include "ui/help_text.h"
 
 namespace rivure {
-
-inline constexpr int HelpTextLines = 56;
-extern const std::array<std::string_view, HelpTextLines> HelpText;
 
 // The usage text in an editable memo; shown beside the main window, hidden
 // when closed, and keeping its edits until the program ends.

@@ -53,6 +53,8 @@ class TForm1 : public TForm {
 
     ProgramState& state_;
     std::string ownPath_;
+    // Where the save dialog opens: the directory of the last file written.
+    std::string lastWrittenDir_;
 };
 
 } // namespace rivure

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,8 +54,8 @@ std::set<std::string> entriesOf(const std::filesystem::path& directory) {
 }
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<std::string>& stdoutPath,
-                   std::optional<long> fileSizeLimit) {
+                   const std::optional<std::string>& stdoutPath, std::optional<long> fileSizeLimit,
+                   std::optional<unsigned> asUser) {
     TempDir capture;
     const std::string out = stdoutPath ? *stdoutPath : (capture / "out").string();
     const std::string err = (capture / "err").string();
@@ -66,7 +67,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     Outcome outcome;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int outFd = stdoutPath ? ::open(out.c_str(), O_WRONLY | O_TRUNC)
+                                     : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
             ::_exit(127);
@@ -77,6 +79,9 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(127);
         }
+        if (asUser &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
+            ::_exit(127);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -42,10 +42,13 @@ struct Outcome {
 };
 
 // Runs program with arguments, no shell between; standard output goes to
-// stdoutPath when given, else is captured. With fileSizeLimit, the program may
-// write no file larger than that (writes beyond fail with EFBIG).
+// stdoutPath when given (which must exist: it is never created), else is
+// captured. With fileSizeLimit, the program may write no file larger than that
+// (writes beyond fail with EFBIG). With asUser (needs root), the program runs
+// as that user and group.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::optional<std::string>& stdoutPath = std::nullopt,
-                   std::optional<long> fileSizeLimit = std::nullopt);
+                   std::optional<long> fileSizeLimit = std::nullopt,
+                   std::optional<unsigned> asUser = std::nullopt);
 
 } // namespace rivure::test

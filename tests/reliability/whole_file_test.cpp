@@ -40,7 +40,6 @@ void PrintTo(const FailingDisk& disk, std::ostream* out) {
     *out << disk.name;
 }
 
-
 // Uses every inode but those already taken.
 bool useAllInodes(test::TmpfsMount&, const fs::path& dir) {
     for (int i = 0; i < 100; ++i) {
@@ -102,7 +101,9 @@ TEST_P(WriteOnFailingDisk, FailsNamingTheFileAndLeavesTheDirectoryAsItWas) {
 
     std::string error;
     EXPECT_FALSE(writer.write(target.string(), std::string(disk.bytes, 'x'), error));
-    EXPECT_EQ(error, expectedError(target.string(), disk.errorNumber));
+    // A backup is never made over a file: that is told before the disk is tried.
+    const bool taken = replacing && writer.write == createFileWhole;
+    EXPECT_EQ(error, expectedError(target.string(), taken ? EEXIST : disk.errorNumber));
     EXPECT_EQ(test::entriesOf(dir.path()), before) << "a temporary file was left behind";
     if (replacing) {
         EXPECT_EQ(demo::readBytes(target), OldList);
@@ -241,6 +242,10 @@ TEST_F(PgdlistOutput, AFileSizeLimitExitsWith3AndKeepsTheOldFile) {
 }
 
 TEST_F(PgdlistOutput, AFullStandardOutputExitsWith3) {
+    // Never created here: a plain file of that name would be no full disk.
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode))
+        GTEST_SKIP() << "/dev/full is missing or not a character device on this machine";
     const test::Outcome result =
         test::runProgram(PGDLIST_PATH, {"--game", game.path().string()}, "/dev/full");
     EXPECT_EQ(result.status, 3);

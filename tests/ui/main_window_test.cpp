@@ -3,10 +3,10 @@
 // budget, the selection rules, and the window's definition.
 
 #include "app/frame.h"
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "game_fixture.h"
 #include "model/countries.h"
-#include "ui/ansi_text.h"
+#include "platform/code_page_1252.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>
@@ -246,6 +246,65 @@ class MainWindowTest : public QObject {
         QCOMPARE(rows(editor.form().AvailLB), availableRows(0));
     }
 
+    // The open dialog starts where the equipment file was looked for, when
+    // that directory exists in any letter case, else in the program's own.
+    void openDialogStartsInTheGamesDatDirectoryElseTheProgramsOwn_data() {
+        QTest::addColumn<QString>("datDir");
+        QTest::addColumn<bool>("startsThere");
+        QTest::newRow("Dat without the file") << "Dat" << true;
+#ifndef _WIN32
+        QTest::newRow("DAT in other letters") << "DAT" << true;
+#endif
+        QTest::newRow("no Dat directory") << "" << false;
+    }
+    void openDialogStartsInTheGamesDatDirectoryElseTheProgramsOwn() {
+        QFETCH(QString, datDir);
+        QFETCH(bool, startsThere);
+        Installation game;
+        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        if (!datDir.isEmpty())
+            std::filesystem::create_directories(game.game() / datDir.toStdString());
+        const std::filesystem::path expected =
+            startsThere ? game.game() / datDir.toStdString() : game.game() / "RIVURE";
+        QString shownDir;
+        ModalAnswers answers;
+        answers.expectFileDialogCancelled(
+            [&](QFileDialog* dialog) { shownDir = dialog->directory().absolutePath(); });
+        answers.expectMessageBox();
+        Editor editor(game.ownPath());
+        QVERIFY(!editor.start());
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(shownDir, QString::fromStdString(expected.string()));
+    }
+
+    // The save dialog starts in the program's own directory, then where the
+    // last file of the run was written; a failed write changes nothing.
+    void saveDialogStartsWhereTheLastFileWasWritten() {
+        Installation game;
+        game.write();
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        const std::filesystem::path out = game.game() / "my drav";
+        std::filesystem::create_directories(out);
+        ModalAnswers answers;
+        QStringList shownDirs;
+        auto record = [&](QFileDialog* dialog) { shownDirs << dialog->directory().absolutePath(); };
+        answers.expectFileDialog(QString::fromStdString((out / "first.TXT").string()), record);
+        answers.expectFileDialog(
+            QString::fromStdString((game.game() / "no such dir" / "x.TXT").string()), record);
+        answers.expectMessageBox();
+        answers.expectFileDialogCancelled(record);
+        click(editor.form().WriteDRAVBtn);
+        click(editor.form().WriteDRAVBtn);
+        click(editor.form().WriteDRAVBtn);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QVERIFY(std::filesystem::exists(out / "first.TXT"));
+        const QString own = QString::fromStdString((game.game() / "RIVURE").string());
+        const QString written = QString::fromStdString(out.string());
+        QCOMPARE(shownDirs, (QStringList{own, written, written}));
+    }
+
     void equipmentFileTooLargeShowsTheMessageAndEndsWithStatusZero() {
         Installation game;
         game.write(smallLists(), std::string(25001, 'x'));
@@ -353,13 +412,16 @@ class MainWindowTest : public QObject {
         QVERIFY(editor.startAndShow());
         const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
         const std::string before = demo::readBytes(exe);
-        answers.expectFileDialog(
-            QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string()));
+        const QString typed = QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string());
+        answers.expectFileDialog(typed);
         ShownBox box;
         answers.expectMessageBox(&box);
         click(editor.form().WriteDRAVBtn);
         QVERIFY(answers.allAnswered());
-        QVERIFY2(box.text.contains("one of the game's files"), qPrintable(box.text));
+        // One sentence: what happened, what to do, the name given once.
+        QCOMPARE(box.text, typed + " is one of the game's files, so nothing was written; click "
+                                   "Write DRAV File again and choose another name.");
+        QCOMPARE(box.title, QString("Write DRAV File"));
         QCOMPARE(demo::readBytes(exe), before);
         QCOMPARE(answers.unexpected(), 0);
     }

@@ -79,6 +79,35 @@ TEST_F(PlatformFiles, WriteFileWholeIntoAMissingDirectoryCreatesNothing) {
     EXPECT_EQ(entries(), "");
 }
 
+TEST_F(PlatformFiles, WriteFileWholeRemovesLeftoversOfEarlierRunsBesideTheTarget) {
+    { std::ofstream(dir_ / ".rivure-1-2-3.tmp", std::ios::binary) << "killed run"; }
+    std::string error;
+    ASSERT_TRUE(rivure::writeFileWhole((dir_ / "out.txt").string(), "new", error)) << error;
+    ASSERT_TRUE(rivure::writeFileWhole((dir_ / "out.txt").string(), "newer", error)) << error;
+    EXPECT_EQ(read(dir_ / "out.txt"), "newer");
+    EXPECT_EQ(entries(), "out.txt;");
+}
+
+#ifdef _WIN32
+TEST_F(PlatformFiles, WriteFileWholeRefusesAReadOnlyFile) {
+    const fs::path target = dir_ / "out.txt";
+    { std::ofstream(target, std::ios::binary) << "old"; }
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string error;
+    EXPECT_FALSE(rivure::writeFileWhole(target.string(), "new", error));
+    fs::permissions(target, fs::perms::owner_all);
+    EXPECT_EQ(error, "cannot write " + target.string() + ": Permission denied");
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(entries(), "out.txt;");
+}
+
+TEST_F(PlatformFiles, WriteFileWholeWritesTheNulDeviceInPlace) {
+    std::string error;
+    EXPECT_TRUE(rivure::writeFileWhole("NUL", "bytes", error)) << error;
+    EXPECT_EQ(entries(), "");
+}
+#endif
+
 TEST_F(PlatformFiles, FilePositionsPastTwoGibibytesAreTold) {
     const fs::path file = dir_ / "Panzequp.eqp";
     { std::ofstream(file, std::ios::binary); }
