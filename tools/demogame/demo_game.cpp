@@ -1,8 +1,7 @@
 #include "tools/demogame/demo_game.h"
 
 #include "gamefiles/equipment.h"
-#include "gamefiles/list_patch.h"
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 #include "model/countries.h"
 
 #include <algorithm>
@@ -13,23 +12,14 @@
 
 namespace rivure::demo {
 
+std::uint32_t Random::next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+}
+
 namespace {
-
-// xorshift32: the same files on every machine and every run.
-class Random {
-  public:
-    explicit Random(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
-
-  private:
-    std::uint32_t state_;
-};
 
 void putByte(std::string& bytes, std::int64_t offset, unsigned char value) {
     bytes[static_cast<std::size_t>(offset)] = static_cast<char>(value);
@@ -103,18 +93,13 @@ std::string equipmentBytes(const std::vector<Record>& records) {
 }
 
 RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists) {
+    ClassListsInOrder inOrder{};
+    for (std::size_t c = 0; c < lists.size() && c < CountryCount; ++c)
+        for (std::size_t k = 0; k < lists[c].size() && k < ClassCount; ++k)
+            inOrder[c * ClassCount + k] = lists[c][k];
     RawList raw;
-    raw.fill(-1);
-    std::size_t p = 0;
-    for (const auto& country : lists)
-        for (const auto& classList : country) {
-            for (const std::int32_t unit : classList) {
-                if (p < raw.size())
-                    raw[p] = static_cast<std::int16_t>(unit);
-                ++p;
-            }
-            ++p; // the end value, already -1
-        }
+    if (!packClassLists(inOrder, raw))
+        throw std::invalid_argument("the demo lists do not fit the game's raw list");
     return raw;
 }
 

@@ -3,7 +3,7 @@
 // Made-up game files for tests, benchmarks and the demo installation. Nothing
 // here comes from the real game: names, numbers and filler are generated.
 
-#include "model/purchase_table.h"
+#include "gamefiles/raw_list.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,18 @@
 #include <vector>
 
 namespace rivure::demo {
+
+// xorshift32: the same files on every machine and every run.
+class Random {
+  public:
+    explicit Random(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
+    std::uint32_t next();
+    // A number from 0 to bound - 1; bound is at least 1.
+    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
+
+  private:
+    std::uint32_t state_;
+};
 
 struct Record {
     std::string name; // bytes; up to 19 fit the name field with its NUL
@@ -22,7 +34,9 @@ struct Record {
 std::string equipmentBytes(const std::vector<Record>& records);
 
 // The raw list of a table given as lists[country][class] = unit numbers, each
-// list followed by -1, the rest up to 619 filled with -1.
+// list followed by -1, the rest up to 619 filled with -1 (see packClassLists;
+// a list may hold any number of units, 0 among them). Throws when they do not
+// fit.
 RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists);
 
 struct ExecutableLayout {

@@ -2,13 +2,16 @@
 
 #include "gamefiles/equipment.h"
 #include "model/purchase_table.h"
+#include "rivure_version.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace rivure {
 
-inline constexpr std::string_view CommentLine = "ASCII DRAV file written by RIVUre Version 0.2";
+inline constexpr std::string_view CommentLine =
+    "ASCII DRAV file written by RIVUre Version " RIVURE_VERSION;
 
 // Text written in text mode: every "\n" becomes CR LF, also one inside a unit
 // name; no other byte changes. The same bytes on every platform.
@@ -20,6 +23,10 @@ class TextOutput {
   private:
     std::string bytes_;
 };
+
+// A unit number as a unit line shows it: at least three digits, zero-filled
+// on the left (7 is 007, 1234 is 1234).
+std::string unitNumberText(std::int32_t unit);
 
 // The ASCII DRAV file: the comment line, one block per country with a heading
 // line per class and a line per unit, then "END".

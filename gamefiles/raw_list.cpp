@@ -1,0 +1,222 @@
+#include "gamefiles/raw_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace rivure {
+
+bool ReadZString(std::span<const unsigned char> bytes, std::size_t& position, int limit,
+                 std::span<const unsigned char>& string) {
+    // 1. Pass over zero bytes up to the first byte that is not zero.
+    while (position < bytes.size() && bytes[position] == 0)
+        ++position;
+    if (position == bytes.size())
+        return true;
+    // 2. Take bytes from there up to and with the first zero byte, but no more
+    // than limit + 1 of them.
+    const std::size_t most = static_cast<std::size_t>(std::max(limit, 0)) + 1;
+    const std::size_t room = std::min(most, bytes.size() - position);
+    const void* zero = std::memchr(bytes.data() + position, 0, room);
+    const std::size_t taken =
+        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) -
+                                        (bytes.data() + position)) +
+                   1
+             : room;
+    // 3. The bytes end before the string is complete.
+    if (zero == nullptr && taken < most)
+        return true;
+    string = bytes.subspan(position, taken);
+    position += taken;
+    return false;
+}
+
+namespace {
+
+// The scan decides on strings that end before ScanEnd, and the list of a
+// marker found there begins at ScanEnd - 1 + MarkerGap at the latest: the
+// bytes from ScanStart to RegionEnd are all that a load looks at.
+constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
+
+// Those bytes of a file, read once, or as many of them as the file holds.
+class ListRegion {
+  public:
+    explicit ListRegion(ByteStream& file)
+        : bytes_(std::make_unique_for_overwrite<unsigned char[]>(RegionEnd - ScanStart)) {
+        file.seek(ScanStart);
+        size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
+    }
+
+    // The scan window: the bytes before ScanEnd.
+    std::span<const unsigned char> window() const {
+        return {bytes_.get(), std::min<std::size_t>(size_, ScanEnd - ScanStart)};
+    }
+
+    // The list's 1238 bytes from offset on; empty when the file ends first.
+    std::span<const unsigned char> list(std::int32_t offset) const {
+        const std::size_t start = static_cast<std::size_t>(offset - ScanStart);
+        if (start > size_ || size_ - start < 2 * RawListLength)
+            return {};
+        return {bytes_.get() + start, 2 * RawListLength};
+    }
+
+  private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// The scan over the window held in memory: the first string that is the
+// marker with its terminator, read before a string reaches ScanEnd, gives the
+// list's offset. The window's end stands for the file's end: a string that it
+// cuts short would end at ScanEnd or later.
+std::int32_t findListOffset(std::span<const unsigned char> window) {
+    constexpr std::size_t piece = StringLimit + 1;
+    std::size_t position = 0; // where a string of the scan begins, or zero bytes before one
+    std::span<const unsigned char> string;
+    for (;;) {
+        // Only a string that begins with the marker's first byte can be the
+        // marker. Every string the scan reads before the one that holds the
+        // next such byte ends before that byte, inside the window, so passing
+        // over them changes nothing. That string begins where its run of
+        // non-zero bytes begins (behind a zero byte, or at position), plus
+        // whole pieces of StringLimit + 1 bytes.
+        const auto* first = static_cast<const unsigned char*>(
+            std::memchr(window.data() + position, ListMarker[0], window.size() - position));
+        if (first == nullptr)
+            return 0;
+        const std::size_t candidate = static_cast<std::size_t>(first - window.data());
+        std::size_t runStart = candidate;
+        while (runStart > position && window[runStart - 1] != 0)
+            --runStart;
+        position = runStart + (candidate - runStart) / piece * piece;
+
+        if (ReadZString(window, position, StringLimit, string))
+            return 0;
+        const bool isMarker = string.size() == sizeof ListMarker &&
+                              std::memcmp(string.data(), ListMarker, sizeof ListMarker) == 0;
+        const std::int64_t q = ScanStart + static_cast<std::int64_t>(position);
+        if (q >= ScanEnd)
+            return 0;
+        if (isMarker)
+            return static_cast<std::int32_t>(q + MarkerGap);
+    }
+}
+
+void decodeListValues(std::span<const unsigned char> bytes, RawList& raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+}
+
+} // namespace
+
+std::int32_t FindListOffset(ByteStream& file) {
+    return findListOffset(ListRegion(file).window());
+}
+
+ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+    const ListRegion region(file);
+    ListRead read;
+    read.offset = findListOffset(region.window());
+    if (read.offset == 0)
+        return read;
+    const std::span<const unsigned char> values = region.list(read.offset);
+    if (values.empty()) {
+        read.outcome = ListLoad::Truncated;
+        return read;
+    }
+    decodeListValues(values, RawPurchaseList);
+    read.outcome = UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
+    return read;
+}
+
+bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
+    auto unpacked = std::make_unique<PurchaseList>();
+    const ListLoad outcome = readRawList(file, RawPurchaseList, *unpacked).outcome;
+    return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
+}
+
+bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list) {
+    PurchaseList scratch;
+    std::size_t p = 0;
+    for (auto& country : scratch.PurchaseTable) {
+        for (ClassList& entries : country) {
+            for (int e = 0;; ++e) {
+                if (p == RawPurchaseList.size())
+                    return false; // the raw list ends before this list's end value
+                const std::int32_t value = RawPurchaseList[p++];
+                if (value < 0) {
+                    if (e < ListEntries)
+                        entries[e] = value;
+                    break;
+                }
+                if (e == ListEntries)
+                    return false; // a 49th unit: the list does not fit its 48 entries
+                entries[e] = value;
+                ++scratch.UsedSlots;
+            }
+        }
+    }
+    list = scratch;
+    return true;
+}
+
+bool packClassLists(const ClassListsInOrder& lists, RawList& raw) {
+    RawList packed;
+    packed.fill(-1);
+    std::size_t p = 0;
+    for (const std::span<const std::int32_t> units : lists) {
+        for (const std::int32_t unit : units) {
+            if (unit > INT16_MAX || unit < INT16_MIN || p == packed.size())
+                return false;
+            packed[p++] = static_cast<std::int16_t>(unit);
+        }
+        if (p == packed.size())
+            return false;
+        ++p; // the end value, already -1
+    }
+    raw = packed;
+    return true;
+}
+
+bool PackRawList(const PurchaseList& list, RawList& raw) {
+    ClassListsInOrder lists;
+    for (int c = 0; c < CountryCount; ++c)
+        for (int k = 0; k < ClassCount; ++k)
+            lists[static_cast<std::size_t>(c * ClassCount + k)] = list.ClassListUnits(c, k);
+    return packClassLists(lists, raw);
+}
+
+bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw) {
+    constexpr std::int64_t listBytes = 2 * RawListLength;
+    if (offset < 0 || offset > static_cast<std::int64_t>(bytes.size()) - listBytes)
+        return false;
+    for (int i = 0; i < RawListLength; ++i) {
+        const auto value = static_cast<std::uint16_t>(raw[i]);
+        bytes[static_cast<std::size_t>(offset + 2 * i)] = static_cast<char>(value & 0xFF);
+        bytes[static_cast<std::size_t>(offset + 2 * i + 1)] = static_cast<char>(value >> 8);
+    }
+    return true;
+}
+
+std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber) {
+    switch (outcome) {
+    case ListLoad::Loaded:
+        return {};
+    case ListLoad::CannotOpen:
+        return "cannot open " + path + ": " + std::strerror(errorNumber);
+    case ListLoad::MarkerNotFound:
+        return path + ": no purchase list found (no \"" + ListMarker +
+               "\" marker between offsets " + std::to_string(ScanStart) + " and " +
+               std::to_string(ScanEnd) + ")";
+    case ListLoad::Truncated:
+        return path + ": the file ends inside the purchase list";
+    case ListLoad::DoesNotFit:
+        return path + ": the purchase list does not fit (a class list of more than " +
+               std::to_string(ListEntries) + " units, or fewer than " +
+               std::to_string(CountryCount * ClassCount) + " list ends)";
+    }
+    return {};
+}
+
+} // namespace rivure
