@@ -2,10 +2,10 @@
 // is nothing but the system calls and memory passes it cannot do without.
 // A benchmark named X_Floor is the floor of the benchmark X.
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 #include "tools/demogame/demo_game.h"
 

@@ -1,8 +1,8 @@
 // ReadListText, the reader of ASCII DRAV files (written by us or edited by
 // hand), on arbitrary bytes.
 
-#include "export/list_text.h"
-#include "export/list_text_reader.h"
+#include "dravfile/reader.h"
+#include "dravfile/writer.h"
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/list_patch.h"
 

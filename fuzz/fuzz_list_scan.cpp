@@ -8,7 +8,7 @@
 // are never read: the stream serves them as zeros and fails the run if asked for them.
 
 #include "fuzz/fuzz_check.h"
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // WriteListText on arbitrary purchase tables and equipment images. The file
 // must have its fixed line structure whatever the table and the names hold.
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "fuzz/fuzz_check.h"
 #include "model/countries.h"
 

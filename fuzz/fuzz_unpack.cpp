@@ -5,6 +5,7 @@
 // kind and country, class, and two bytes of row or unit number.
 
 #include "fuzz/fuzz_check.h"
+#include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // Each seed is a small case the targets must get right; the fuzzers grow the
 // rest from them.
 
-#include "export/list_text.h"
-#include "gamefiles/list_region.h"
+#include "dravfile/writer.h"
+#include "gamefiles/raw_list.h"
 #include "tools/demogame/demo_game.h"
 
 #include <climits>

@@ -83,4 +83,18 @@ EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogu
     return ReadEquipment(*file, catalogue);
 }
 
+std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
+                                 int errorNumber) {
+    switch (result.outcome) {
+    case EquipmentLoad::Loaded:
+        return {};
+    case EquipmentLoad::CannotOpen:
+        return "cannot open " + path + ": " + std::strerror(errorNumber);
+    case EquipmentLoad::TooLarge:
+        return path + " is " + std::to_string(result.length) +
+               " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
+    }
+    return {};
+}
+
 } // namespace rivure

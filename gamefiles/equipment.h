@@ -59,4 +59,9 @@ struct EquipmentLoadResult {
 EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
 EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
 
+// One line for the user on why the equipment file path could not be loaded.
+// errorNumber is the errno of a failed open.
+std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
+                                 int errorNumber);
+
 } // namespace rivure

@@ -1,6 +1,5 @@
 #include "gamefiles/game_locations.h"
 
-#include "gamefiles/list_region.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
 #include "platform/own_path.h"
@@ -91,19 +90,10 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
 
 ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                           PurchaseList& list) {
-    RawList raw{};
-    {
-        const std::unique_ptr<FileStream> file = FileStream::open(gameExePath);
-        if (!file)
-            return ListLoad::CannotOpen;
-        const std::int32_t offset = FindListOffset(*file);
-        if (offset == 0)
-            return ListLoad::MarkerNotFound;
-        if (!ReadListValues(*file, offset, raw))
-            return ListLoad::Truncated;
-    }
-    RawPurchaseList = raw;
-    return UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
+    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath);
+    if (!file)
+        return ListLoad::CannotOpen;
+    return readRawList(*file, RawPurchaseList, list).outcome;
 }
 
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,

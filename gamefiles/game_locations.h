@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
-#include "platform/ansi_text.h"
+#include "platform/lead_bytes.h"
 
 #include <optional>
 #include <string>
@@ -43,14 +44,6 @@ std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir);
 // any name or letter case: the executable, the equipment file or the backup
 // of the executable beside it. A DRAV file written there would destroy it.
 bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error);
-
-enum class ListLoad {
-    Loaded,
-    CannotOpen,     // the game executable cannot be opened; errno tells why
-    MarkerNotFound, // no marker in the scan window
-    Truncated,      // the file ends inside the list
-    DoesNotFit,     // the raw list does not fit the purchase table
-};
 
 // Opens gameExePath, reads its raw list into RawPurchaseList and unpacks it
 // into list. On any outcome but Loaded, list is left as it was.

@@ -1,6 +1,6 @@
 #include "gamefiles/list_patch.h"
 
-#include "gamefiles/list_region.h"
+#include "gamefiles/game_locations.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
 #include "platform/whole_file.h"
@@ -15,37 +15,6 @@
 namespace rivure {
 
 namespace fs = std::filesystem;
-
-bool PackRawList(const PurchaseList& list, RawList& raw) {
-    RawList packed;
-    packed.fill(-1);
-    std::size_t p = 0;
-    for (int c = 0; c < CountryCount; ++c)
-        for (int k = 0; k < ClassCount; ++k) {
-            for (const std::int32_t unit : list.ClassListUnits(c, k)) {
-                if (unit > INT16_MAX || p == packed.size())
-                    return false;
-                packed[p++] = static_cast<std::int16_t>(unit);
-            }
-            if (p == packed.size())
-                return false;
-            ++p; // the end value, already -1
-        }
-    raw = packed;
-    return true;
-}
-
-bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw) {
-    constexpr std::int64_t listBytes = 2 * RawListLength;
-    if (offset < 0 || offset > static_cast<std::int64_t>(bytes.size()) - listBytes)
-        return false;
-    for (int i = 0; i < RawListLength; ++i) {
-        const auto value = static_cast<std::uint16_t>(raw[i]);
-        bytes[static_cast<std::size_t>(offset + 2 * i)] = static_cast<char>(value & 0xFF);
-        bytes[static_cast<std::size_t>(offset + 2 * i + 1)] = static_cast<char>(value >> 8);
-    }
-    return true;
-}
 
 ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
     const std::optional<std::string> actual = resolvePath(gameExePath);
@@ -75,13 +44,10 @@ ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game
     }
     MemoryStream memory(std::span(reinterpret_cast<const unsigned char*>(scratch->bytes.data()),
                                   scratch->bytes.size()));
-    scratch->offset = FindListOffset(memory);
-    if (scratch->offset == 0)
-        return ListLoad::MarkerNotFound;
-    if (!ReadListValues(memory, scratch->offset, scratch->raw))
-        return ListLoad::Truncated;
-    if (!UnpackRawList(scratch->raw, scratch->list))
-        return ListLoad::DoesNotFit;
+    const ListRead read = readRawList(memory, scratch->raw, scratch->list);
+    if (read.outcome != ListLoad::Loaded)
+        return read.outcome;
+    scratch->offset = read.offset;
     game = std::move(*scratch);
     return ListLoad::Loaded;
 }
@@ -91,24 +57,21 @@ std::string backupPathOf(const std::string& actualExePath) {
     // ignores case the path given may differ from it in case.
     const fs::path path(actualExePath);
     const std::string written = path.filename().string();
-    std::string name = written;
-    std::error_code error;
-    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string entry = it->path().filename().string();
-        if (entry == written) {
-            name = entry;
-            break;
-        }
-        if (equalIgnoringAsciiCase(entry, written))
-            name = entry;
-    }
+    const std::string name = listedName(path.parent_path().string(), written).value_or(written);
     return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
 }
 
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw,
-                               PatchReport& report) {
+bool readBackMatches(const std::string& path, const RawList& raw, const std::string& bytes) {
+    // Read back twice: as the editor reads the list, and every byte.
+    RawList readBack{};
+    auto readBackList = std::make_unique<PurchaseList>();
+    auto check = std::make_unique<GameExecutable>();
+    return ReadPurchaseList(path, readBack, *readBackList) == ListLoad::Loaded && readBack == raw &&
+           ReadGameExecutable(path, *check) == ListLoad::Loaded && check->bytes == bytes;
+}
+
+PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+                               const ReadBackCheck& check) {
     std::string changed = game.bytes;
     if (!PutListValues(changed, game.offset, raw)) {
         report.error = game.path + ": the purchase list does not lie inside the file";
@@ -143,15 +106,7 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw,
         return PatchOutcome::WriteFailed;
     }
 
-    // Read back twice: as the editor reads the list, and every byte.
-    RawList readBack{};
-    auto readBackList = std::make_unique<PurchaseList>();
-    auto check = std::make_unique<GameExecutable>();
-    const bool same = ReadPurchaseList(game.path, readBack, *readBackList) == ListLoad::Loaded &&
-                      readBack == raw &&
-                      ReadGameExecutable(game.path, *check) == ListLoad::Loaded &&
-                      check->bytes == changed;
-    if (!same) {
+    if (!check(game.path, raw, changed)) {
         std::string restoreError;
         report.restored = writeFileWhole(game.path, game.bytes, restoreError);
         report.error =

@@ -1,21 +1,13 @@
 #pragma once
 
-#include "gamefiles/game_locations.h"
+#include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rivure {
-
-// The raw list of list: the 168 class lists in order, each its units followed
-// by -1, and -1 in every value left over. False, with raw untouched, when the
-// units do not fit the 619 values or a unit number does not fit 16 bits.
-bool PackRawList(const PurchaseList& list, RawList& raw);
-
-// Puts the 619 values little-endian into bytes from offset on. False, with
-// bytes untouched, when the list would not lie wholly inside them.
-bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
 
 // A game executable read whole, with its purchase list found as the editor
 // finds it.
@@ -48,10 +40,17 @@ struct PatchReport {
     std::string error;       // for the user, when the outcome is not Written
 };
 
+// Whether the executable at path, read back after the write, holds raw as the
+// editor reads it and every byte of bytes.
+using ReadBackCheck =
+    std::function<bool(const std::string& path, const RawList& raw, const std::string& bytes)>;
+bool readBackMatches(const std::string& path, const RawList& raw, const std::string& bytes);
+
 // Writes raw into the list of game's executable; no other byte changes. Before
 // that, copies the executable to its backup unless a backup exists (one is
 // never replaced). The executable is replaced whole, keeping its permissions,
-// then read back as the editor reads it and compared with what was meant.
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report);
+// then read back with check; when that fails the original bytes are put back.
+PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+                               const ReadBackCheck& check = readBackMatches);
 
 } // namespace rivure

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace rivure {
@@ -38,6 +39,15 @@ inline constexpr int DefaultClass = 0;   // Infantry
 // Codes 11 to 14 and above 15 belong to no class.
 constexpr std::uint8_t ClassCode(int classIndex) {
     return static_cast<std::uint8_t>(classIndex == 11 ? 15 : classIndex);
+}
+
+// The class whose code is code: the one class index with ClassCode(index) ==
+// code, or nothing for the codes no class has.
+constexpr std::optional<int> classOfCode(std::uint8_t code) {
+    for (int classIndex = 0; classIndex < ClassCount; ++classIndex)
+        if (ClassCode(classIndex) == code)
+            return classIndex;
+    return std::nullopt;
 }
 
 constexpr bool validCountry(int country) {

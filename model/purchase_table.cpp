@@ -43,29 +43,4 @@ bool PurchaseList::RemoveUnit(int country, int classIndex, int row) {
     return true;
 }
 
-bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list) {
-    PurchaseList scratch;
-    std::size_t p = 0;
-    for (auto& country : scratch.PurchaseTable) {
-        for (ClassList& entries : country) {
-            for (int e = 0;; ++e) {
-                if (p == RawPurchaseList.size())
-                    return false; // the raw list ends before this list's end value
-                const std::int32_t value = RawPurchaseList[p++];
-                if (value < 0) {
-                    if (e < ListEntries)
-                        entries[e] = value;
-                    break;
-                }
-                if (e == ListEntries)
-                    return false; // a 49th unit: the list does not fit its 48 entries
-                entries[e] = value;
-                ++scratch.UsedSlots;
-            }
-        }
-    }
-    list = scratch;
-    return true;
-}
-
 } // namespace rivure

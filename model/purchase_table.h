@@ -11,11 +11,6 @@ namespace rivure {
 inline constexpr int TotalSlots = 451;
 inline constexpr int ListEntries = 48;
 
-// The game's raw list: the 168 class lists one after another, each its unit
-// numbers followed by one negative value; 619 = 451 slots + 168 end values.
-inline constexpr int RawListLength = 619;
-using RawList = std::array<std::int16_t, RawListLength>;
-
 using ClassList = std::array<std::int32_t, ListEntries>;
 using Table = std::array<std::array<ClassList, ClassCount>, CountryCount>;
 
@@ -44,10 +39,5 @@ class PurchaseList {
     // changed, when row is outside 0..47 or entry row holds no unit.
     bool RemoveUnit(int country, int classIndex, int row);
 };
-
-// Fills the table from the raw list and counts UsedSlots. Returns false and
-// leaves the list untouched when the raw list does not fit the table: a class
-// list of 49 or more values before its end value, or fewer than 168 end values.
-bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list);
 
 } // namespace rivure

@@ -1,9 +1,7 @@
 #include "platform/file_lookup.h"
 
-#ifndef _WIN32
 #include <filesystem>
 #include <system_error>
-#endif
 
 namespace rivure {
 
@@ -17,9 +15,25 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
-#endif
+
+std::optional<std::string> listedName(const std::string& directory, const std::string& name) {
+    std::error_code error;
+    std::optional<std::string> match;
+    for (fs::directory_iterator it(directory.empty() ? fs::path(".") : fs::path(directory), error),
+         end;
+         !error && it != end; it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (entry == name)
+            return entry;
+        if (!equalIgnoringAsciiCase(entry, name))
+            continue;
+        if (match)
+            return std::nullopt; // ambiguous: two entries differ only in case
+        match = std::move(entry);
+    }
+    return match;
+}
 
 std::optional<std::string> resolvePath(const std::string& path) {
 #ifdef _WIN32
@@ -44,19 +58,10 @@ std::optional<std::string> resolvePath(const std::string& path) {
             resolved = exact;
             continue;
         }
-        const fs::path directory = resolved.empty() ? fs::path(".") : resolved;
-        std::optional<fs::path> match;
-        for (fs::directory_iterator it(directory, error), end; !error && it != end;
-             it.increment(error)) {
-            if (!equalIgnoringAsciiCase(it->path().filename().string(), name))
-                continue;
-            if (match)
-                return std::nullopt; // ambiguous: two entries differ only in case
-            match = resolved / it->path().filename();
-        }
+        const std::optional<std::string> match = listedName(resolved.string(), name);
         if (!match)
             return std::nullopt;
-        resolved = *match;
+        resolved /= *match;
     }
     return resolved.string();
 #endif

@@ -14,6 +14,11 @@ namespace rivure {
 // returned as it is.
 std::optional<std::string> resolvePath(const std::string& path);
 
+// The entry of directory (empty: the current directory) that stands for name,
+// as the directory lists it: name itself, else the one entry that matches it
+// ignoring ASCII case. Nothing when no entry matches or more than one does.
+std::optional<std::string> listedName(const std::string& directory, const std::string& name);
+
 // Whether two names are the same but for the case of ASCII letters.
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -1,10 +1,10 @@
 #include "ui/main_form.h"
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "model/countries.h"
-#include "platform/ansi_text.h"
+#include "platform/code_page_1252.h"
 #include "platform/file_lookup.h"
-#include "ui/ansi_text.h"
+#include "platform/lead_bytes.h"
 #include "ui/help_form.h"
 
 #include <filesystem>

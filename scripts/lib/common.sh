@@ -4,7 +4,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Packages every build needs: the core, its tests, and the editor on Qt 6.
-BASE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-freefont-ttf)
+BASE_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev libgl-dev fonts-freefont-ttf
+    fonts-liberation)
 # What the editor needs besides to open a real window: Qt's Wayland platform
 # (X11's comes with qt6-base-dev).
 DESKTOP_PACKAGES=(qt6-wayland)

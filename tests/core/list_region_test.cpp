@@ -1,4 +1,4 @@
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 
 #include <gtest/gtest.h>
 

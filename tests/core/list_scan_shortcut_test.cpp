@@ -1,7 +1,7 @@
 // The scan passes over whole strings at once; it must find exactly what a
 // scan that reads every string byte by byte finds.
 
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 
 #include <gtest/gtest.h>
 

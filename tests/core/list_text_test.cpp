@@ -1,4 +1,4 @@
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 
 #include "tests/core/test_files.h"
 #include "tools/demogame/demo_game.h"

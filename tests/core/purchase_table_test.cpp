@@ -1,5 +1,7 @@
 #include "model/purchase_table.h"
 
+#include "gamefiles/raw_list.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

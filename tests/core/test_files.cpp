@@ -1,9 +1,19 @@
 #include "tests/core/test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace rivure::test {
+
+std::unique_ptr<EquipmentCatalogue> catalogueOf(const std::vector<demo::Record>& records) {
+    auto catalogue = std::make_unique<EquipmentCatalogue>();
+    const std::string bytes = demo::equipmentBytes(records);
+    std::memcpy(catalogue->EquipmentImage.data(), bytes.data(),
+                std::min(bytes.size(), catalogue->EquipmentImage.size()));
+    return catalogue;
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

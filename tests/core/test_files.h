@@ -1,9 +1,17 @@
 #pragma once
 
+#include "gamefiles/equipment.h"
+#include "tools/demogame/demo_game.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace rivure::test {
+
+// A catalogue whose image holds the equipment file of records.
+std::unique_ptr<EquipmentCatalogue> catalogueOf(const std::vector<demo::Record>& records);
 
 // A fresh, empty directory for one test, removed when it goes out of scope.
 class TempDir {

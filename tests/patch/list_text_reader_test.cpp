@@ -1,8 +1,9 @@
-#include "export/list_text_reader.h"
+#include "dravfile/reader.h"
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/list_patch.h"
+#include "tests/core/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::unique_ptr<EquipmentCatalogue> catalogueOf(const std::vector<demo::Record>& records) {
-    auto catalogue = std::make_unique<EquipmentCatalogue>();
-    const std::string bytes = demo::equipmentBytes(records);
-    std::memcpy(catalogue->EquipmentImage.data(), bytes.data(),
-                std::min(bytes.size(), catalogue->EquipmentImage.size()));
-    return catalogue;
-}
+using test::catalogueOf;
 
 // Norway Infantry 7, 45; Norway Recon 230; United Kingdom Infantry 7;
 // Greece Transport 301; every other list empty.

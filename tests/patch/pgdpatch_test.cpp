@@ -1,9 +1,9 @@
 // pgdpatch and pgdlist end to end, on made-up games.
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 #include "tests/core/test_files.h"
 #include "tools/demogame/demo_game.h"
 

@@ -1,7 +1,7 @@
 // A whole editing session never writes, renames or locks the game's files,
 // and leaves nothing new in the game's Exe and Dat directories.
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "tests/core/test_files.h"

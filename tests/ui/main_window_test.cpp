@@ -3,10 +3,10 @@
 // budget, the selection rules, and the window's definition.
 
 #include "app/frame.h"
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "game_fixture.h"
 #include "model/countries.h"
-#include "ui/ansi_text.h"
+#include "platform/code_page_1252.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>

@@ -7,6 +7,7 @@
 #include "model/countries.h"
 #include "ui_test_support.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <map>
 
@@ -61,12 +63,21 @@ std::vector<std::pair<QString, TControl*>> controls(TForm1& f) {
             {"HelpBtn", f.HelpBtn}};
 }
 
-QString expectedFamily() {
+QString firstInstalled(const QStringList& candidates) {
     const QStringList families = QFontDatabase::families();
-    for (const QString family : {"MS Sans Serif", "FreeSans", "Liberation Sans"})
+    for (const QString& family : candidates)
         if (families.contains(family, Qt::CaseInsensitive))
             return family;
     return {};
+}
+
+QString expectedFamily() {
+    return firstInstalled({"MS Sans Serif", "FreeSans", "Liberation Sans"});
+}
+
+// The help text's face: the design font, else a narrow face of the same height.
+QString expectedMemoFamily() {
+    return firstInstalled({"MS Sans Serif", "Liberation Sans Narrow", "Nimbus Sans Narrow"});
 }
 
 } // namespace
@@ -323,7 +334,7 @@ class WindowDefinitionTest : public QObject {
         QCOMPARE(rect(help->HelpMemo), QRect(24, 8, 457, 377));
         auto* memo = qobject_cast<QPlainTextEdit*>(qt::widget(help->HelpMemo));
         QCOMPARE(memo->font().pixelSize(), 17);
-        QCOMPARE(memo->font().family(), expectedFamily());
+        QCOMPARE(memo->font().family(), expectedMemoFamily());
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(!memo->isReadOnly());
@@ -357,6 +368,36 @@ class WindowDefinitionTest : public QObject {
         QVERIFY(help->Visible());
         QCOMPARE(memo->document()->findBlockByNumber(0).text(), QString("My notes"));
         QCOMPARE(memo->document()->blockCount(), HelpTextLines + 1);
+    }
+
+    // Each line of the help text is a line of the memo: at 17 pixels high in
+    // the face shown, the widest line is narrower than the memo's text area,
+    // and the memo lays every line out unbroken.
+    void everyHelpLineFitsOnOneLineOfTheMemo() {
+        THelpForm* help = editor_->frame.HelpForm;
+        click(form().HelpBtn);
+        QVERIFY(QTest::qWaitForWindowExposed(qt::widget(help)));
+        auto* memo = qobject_cast<QPlainTextEdit*>(qt::widget(help->HelpMemo));
+        const QString family = expectedMemoFamily();
+        QVERIFY2(!family.isEmpty(), "no narrow sans-serif face installed for the help text");
+        QCOMPARE(QFontInfo(memo->font()).family(), family);
+        QCOMPARE(memo->font().pixelSize(), 17);
+        const QFontMetricsF metrics(memo->font());
+        const qreal textArea = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+        QVERIFY(textArea > 400);
+        QTextBlock block = memo->document()->begin();
+        for (int line = 0; line < HelpTextLines; ++line, block = block.next()) {
+            const QString text = QString::fromLatin1(HelpText[line].data(),
+                                                     static_cast<qsizetype>(HelpText[line].size()));
+            const qreal width = metrics.horizontalAdvance(text.trimmed());
+            QVERIFY2(width <= textArea, qPrintable(QString("line %1 is %2 px in %3 px: %4")
+                                                       .arg(line + 1)
+                                                       .arg(width)
+                                                       .arg(textArea)
+                                                       .arg(text)));
+            memo->document()->documentLayout()->blockBoundingRect(block);
+            QVERIFY2(block.layout()->lineCount() == 1, qPrintable(text));
+        }
     }
 
     void closingTheMainWindowEndsTheLoopWithTheHelpWindowOpen() {

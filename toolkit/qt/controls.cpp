@@ -322,6 +322,7 @@ class TMemo::LineList final : public TStrings {
 TMemo::TMemo(TForm& Owner)
     : TControl(Owner, makePeer(new QPlainTextEdit)),
       lines_(std::make_unique<LineList>(as<QPlainTextEdit>(*this))) {
+    peer().runningText = true;
     QPlainTextEdit* edit = as<QPlainTextEdit>(*this);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

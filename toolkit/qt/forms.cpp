@@ -138,7 +138,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::SetFont(const TFont& font) {
-    qt::applyFont(*peer_->widget, font);
+    qt::applyFont(*peer_->widget, font, peer_->runningText);
     fontChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace rivure::qt {
 
@@ -14,6 +15,11 @@ namespace {
 // Sans-serif faces whose advances match the design font's at the same pixel
 // height: FreeSans almost exactly, Liberation Sans 1 to 4 % wider.
 constexpr const char* StandIns[] = {"FreeSans", "Liberation Sans", "Arial"};
+// For running text: the stand-ins above are up to 10 % wider than the design
+// font over a long line, so that text laid out for its width would wrap.
+// These keep the character height and take about 15 % less width.
+constexpr const char* NarrowStandIns[] = {"Liberation Sans Narrow", "Nimbus Sans Narrow",
+                                          "Arial Narrow"};
 
 bool installed(const QStringList& families, const QString& name) {
     return families.contains(name, Qt::CaseInsensitive);
@@ -21,26 +27,30 @@ bool installed(const QStringList& families, const QString& name) {
 
 } // namespace
 
-QString fontFamily(const std::string& name) {
-    static std::map<std::string, QString> chosen;
-    if (const auto found = chosen.find(name); found != chosen.end())
+QString fontFamily(const std::string& name, bool narrow) {
+    static std::map<std::pair<std::string, bool>, QString> chosen;
+    if (const auto found = chosen.find({name, narrow}); found != chosen.end())
         return found->second;
     const QStringList families = QFontDatabase::families();
     QString family = text(name);
     if (!installed(families, family)) {
-        for (const char* standIn : StandIns) {
-            if (installed(families, QString::fromLatin1(standIn))) {
-                family = QString::fromLatin1(standIn);
-                break;
-            }
-        }
+        auto pick = [&](const auto& standIns) {
+            for (const char* standIn : standIns)
+                if (installed(families, QString::fromLatin1(standIn))) {
+                    family = QString::fromLatin1(standIn);
+                    return true;
+                }
+            return false;
+        };
+        if (!narrow || !pick(NarrowStandIns))
+            pick(StandIns);
     }
-    chosen.emplace(name, family);
+    chosen.emplace(std::pair{name, narrow}, family);
     return family;
 }
 
-QFont font(const TFont& font) {
-    QFont result(fontFamily(font.Name));
+QFont font(const TFont& font, bool narrow) {
+    QFont result(fontFamily(font.Name, narrow));
     result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(std::max(1, std::abs(font.Height)));
     result.setWeight(QFont::Normal);
@@ -56,8 +66,8 @@ bool colour(TColor color, QColor& result) {
     return true;
 }
 
-void applyFont(QWidget& widget, const TFont& font) {
-    widget.setFont(qt::font(font));
+void applyFont(QWidget& widget, const TFont& font, bool narrow) {
+    widget.setFont(qt::font(font, narrow));
     QColor color;
     if (!colour(font.Color, color))
         return;

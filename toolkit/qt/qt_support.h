@@ -18,6 +18,8 @@ namespace rivure {
 // The widget that shows a control, owned by its form's widget.
 struct TControl::Peer {
     QWidget* widget;
+    // Shows running text: a missing font is stood in for by a narrow face.
+    bool runningText = false;
 };
 
 struct TForm::Peer {
@@ -50,11 +52,12 @@ inline std::string text(const QString& string) {
 }
 
 // The family a font name is shown in: the name itself when it is installed,
-// otherwise a sans-serif face of the same proportions.
-QString fontFamily(const std::string& name);
-QFont font(const TFont& font);
+// otherwise a sans-serif face of the same proportions, or for running text
+// (narrow) one that keeps the character height in less width.
+QString fontFamily(const std::string& name, bool narrow = false);
+QFont font(const TFont& font, bool narrow = false);
 // Nothing for a system colour: the widget keeps the platform's.
 bool colour(TColor color, QColor& result);
-void applyFont(QWidget& widget, const TFont& font);
+void applyFont(QWidget& widget, const TFont& font, bool narrow = false);
 
 } // namespace rivure::qt

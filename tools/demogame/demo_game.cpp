@@ -1,8 +1,7 @@
 #include "tools/demogame/demo_game.h"
 
 #include "gamefiles/equipment.h"
-#include "gamefiles/list_patch.h"
-#include "gamefiles/list_region.h"
+#include "gamefiles/raw_list.h"
 #include "model/countries.h"
 
 #include <algorithm>
@@ -103,18 +102,13 @@ std::string equipmentBytes(const std::vector<Record>& records) {
 }
 
 RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists) {
+    ClassListsInOrder inOrder{};
+    for (std::size_t c = 0; c < lists.size() && c < CountryCount; ++c)
+        for (std::size_t k = 0; k < lists[c].size() && k < ClassCount; ++k)
+            inOrder[c * ClassCount + k] = lists[c][k];
     RawList raw;
-    raw.fill(-1);
-    std::size_t p = 0;
-    for (const auto& country : lists)
-        for (const auto& classList : country) {
-            for (const std::int32_t unit : classList) {
-                if (p < raw.size())
-                    raw[p] = static_cast<std::int16_t>(unit);
-                ++p;
-            }
-            ++p; // the end value, already -1
-        }
+    if (!packClassLists(inOrder, raw))
+        throw std::invalid_argument("the demo lists do not fit the game's raw list");
     return raw;
 }
 

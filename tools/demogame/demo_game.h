@@ -3,7 +3,7 @@
 // Made-up game files for tests, benchmarks and the demo installation. Nothing
 // here comes from the real game: names, numbers and filler are generated.
 
-#include "model/purchase_table.h"
+#include "gamefiles/raw_list.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +22,9 @@ struct Record {
 std::string equipmentBytes(const std::vector<Record>& records);
 
 // The raw list of a table given as lists[country][class] = unit numbers, each
-// list followed by -1, the rest up to 619 filled with -1.
+// list followed by -1, the rest up to 619 filled with -1 (see packClassLists;
+// a list may hold any number of units, 0 among them). Throws when they do not
+// fit.
 RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists);
 
 struct ExecutableLayout {

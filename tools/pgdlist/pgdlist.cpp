@@ -1,10 +1,9 @@
 // pgdlist: writes the ASCII DRAV file of an installation's current purchase
 // list, the same bytes the editor writes.
 
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "gamefiles/load_messages.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,19 +1,18 @@
 // pgdpatch: writes the purchase list of an ASCII DRAV file into the game
 // executable, keeping a backup and changing no other byte.
 
-#include "export/list_text_reader.h"
+#include "dravfile/reader.h"
+#include "dravfile/unit_check.h"
+#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
-#include "gamefiles/load_messages.h"
+#include "model/list_difference.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,122 +79,29 @@ int badUsage(const std::string& message) {
     return 2;
 }
 
-std::string withoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-std::string unitNumber(std::int32_t unit) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", static_cast<int>(unit));
-    return text;
-}
-
-// The equipment catalogue when it could be loaded, for the checks and names.
-struct Catalogue {
-    std::unique_ptr<rivure::EquipmentCatalogue> equipment;
-    std::int32_t lastUnit = 0; // the catalogue is units 1 to lastUnit
-
-    bool loaded() const { return equipment != nullptr; }
-};
-
-Catalogue loadCatalogue(const std::string& path) {
-    Catalogue catalogue;
+// The equipment catalogue when it could be loaded, for the checks and names;
+// nothing, after a warning, when it cannot.
+std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& path) {
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
     errno = 0;
     const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
         warn(rivure::equipmentLoadMessage(result, path, errno) +
              "; the units' classes and names are not checked");
-        return catalogue;
+        return nullptr;
     }
-    catalogue.lastUnit = equipment->LastUnit();
-    catalogue.equipment = std::move(equipment);
-    return catalogue;
+    return equipment;
 }
 
-std::string classOfCode(std::uint8_t code) {
-    for (int k = 0; k < rivure::ClassCount; ++k)
-        if (rivure::ClassCode(k) == code)
-            return std::string(rivure::ClassNames[k]) + ", code " + std::to_string(code);
-    return "code " + std::to_string(code) + ", no purchase class";
-}
-
-void warnAboutUnits(const std::string& file, const rivure::ListTextContents& contents,
-                    const Catalogue& catalogue) {
-    if (!catalogue.loaded())
-        return;
-    for (const rivure::UnitLine& line : contents.unitLines) {
-        const std::string where =
-            file + ": line " + std::to_string(line.line) + ": unit " + std::to_string(line.unit);
-        if (line.unit > catalogue.lastUnit) {
-            warn(where + " is not in the equipment catalogue, which holds units 1 to " +
-                 std::to_string(catalogue.lastUnit));
-            continue;
-        }
-        const std::uint8_t code = catalogue.equipment->classCodeOf(line.unit);
-        if (code != rivure::ClassCode(line.classIndex))
-            warn(where + " is of the class " + classOfCode(code) + ", not " +
-                 std::string(rivure::ClassNames[line.classIndex]) + " (code " +
-                 std::to_string(rivure::ClassCode(line.classIndex)) + ")");
-        const std::string name = withoutTrailingBlanks(catalogue.equipment->UnitName(line.unit));
-        if (line.name != name)
-            warn(where + " is named \"" + name + "\" in the equipment catalogue, not \"" +
-                 line.name + "\"");
-    }
-}
-
-struct ListChange {
-    int country = 0;
-    int classIndex = 0;
-    std::vector<std::int32_t> added;
-    std::vector<std::int32_t> removed;
-};
-
-// The units of after that before lacks, and the other way round, counting a
-// unit that stands twice twice; lists that differ in order alone have neither.
-std::vector<std::int32_t> missingFrom(std::span<const std::int32_t> from,
-                                      std::span<const std::int32_t> in) {
-    std::map<std::int32_t, int> available;
-    for (const std::int32_t unit : in)
-        ++available[unit];
-    std::vector<std::int32_t> missing;
-    for (const std::int32_t unit : from) {
-        if (available[unit] > 0)
-            --available[unit];
-        else
-            missing.push_back(unit);
-    }
-    return missing;
-}
-
-std::vector<ListChange> changesBetween(const rivure::PurchaseList& before,
-                                       const rivure::PurchaseList& after) {
-    std::vector<ListChange> changes;
-    for (int c = 0; c < rivure::CountryCount; ++c)
-        for (int k = 0; k < rivure::ClassCount; ++k) {
-            const auto old = before.ClassListUnits(c, k);
-            const auto now = after.ClassListUnits(c, k);
-            if (std::equal(old.begin(), old.end(), now.begin(), now.end()))
-                continue;
-            changes.push_back({c, k, missingFrom(now, old), missingFrom(old, now)});
-        }
-    return changes;
-}
-
-void printSummary(const std::vector<ListChange>& changes, const rivure::PurchaseList& before,
-                  const rivure::PurchaseList& after, const rivure::ListTextContents& contents,
-                  const Catalogue& catalogue) {
-    const auto nameOf = [&](std::int32_t unit) -> std::string {
-        if (catalogue.loaded())
-            return std::string(catalogue.equipment->UnitName(unit));
-        for (const rivure::UnitLine& line : contents.unitLines)
-            if (line.unit == unit)
-                return line.name;
-        return {};
+void printSummary(const std::vector<rivure::ListChange>& changes,
+                  const rivure::PurchaseList& before, const rivure::PurchaseList& after,
+                  const rivure::ListTextContents& contents,
+                  const rivure::EquipmentCatalogue* catalogue) {
+    const auto printUnit = [&](const char* what, std::int32_t unit) {
+        std::printf("  %s %s %s\n", what, rivure::unitNumberText(unit).c_str(),
+                    rivure::unitNameFor(unit, catalogue, contents).c_str());
     };
-    for (const ListChange& change : changes) {
+    for (const rivure::ListChange& change : changes) {
         std::printf("%s, %s", std::string(rivure::CountryNames[change.country]).c_str(),
                     std::string(rivure::ClassNames[change.classIndex]).c_str());
         if (change.added.empty() && change.removed.empty()) {
@@ -204,9 +110,9 @@ void printSummary(const std::vector<ListChange>& changes, const rivure::Purchase
         }
         std::printf(":\n");
         for (const std::int32_t unit : change.added)
-            std::printf("  added   %s %s\n", unitNumber(unit).c_str(), nameOf(unit).c_str());
+            printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
-            std::printf("  removed %s %s\n", unitNumber(unit).c_str(), nameOf(unit).c_str());
+            printUnit("removed", unit);
     }
     std::printf("Free slots: %d before, %d after\n", before.FreeSlots(), after.FreeSlots());
 }
@@ -258,18 +164,22 @@ int main(int argc, char** argv) {
         return fail(3, rivure::listLoadMessage(load, paths.GameExePath, errno) +
                            "; nothing was changed");
 
-    const Catalogue catalogue = loadCatalogue(paths.EquipmentPath);
-    warnAboutUnits(*options.file, *contents, catalogue);
+    const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
+        loadCatalogue(paths.EquipmentPath);
+    if (catalogue)
+        for (const rivure::UnitWarning& warning : rivure::checkUnits(*contents, *catalogue))
+            warn(rivure::unitWarningMessage(*options.file, warning));
 
     rivure::RawList raw{};
     if (!rivure::PackRawList(contents->list, raw))
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
-    const std::vector<ListChange> changes = changesBetween(game->list, contents->list);
+    const std::vector<rivure::ListChange> changes =
+        rivure::changesBetween(game->list, contents->list);
     const std::string& file = *options.file;
     const auto summary = [&](const std::string& heading) {
         std::printf("%s\n", heading.c_str());
-        printSummary(changes, game->list, contents->list, *contents, catalogue);
+        printSummary(changes, game->list, contents->list, *contents, catalogue.get());
     };
     if (changes.empty()) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");

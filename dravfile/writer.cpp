@@ -1,4 +1,4 @@
-#include "export/list_text.h"
+#include "dravfile/writer.h"
 
 #include "model/countries.h"
 #include "platform/whole_file.h"
@@ -20,20 +20,31 @@ void TextOutput::write(std::string_view text) {
 
 namespace {
 
-// "\n     %03d " for a unit number, which is 1 or above.
-std::string_view unitLineStart(std::int32_t unit, std::array<char, 24>& line) {
-    constexpr std::string_view indent = "\n     ";
+// Writes unit's number zero-filled to three digits at at; returns its end.
+// The unit is 1 or above.
+char* putUnitNumber(std::int32_t unit, char* at) {
     char digits[12];
     const auto count =
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, unit).ptr - digits);
-    char* at = std::copy(indent.begin(), indent.end(), line.data());
     at = std::fill_n(at, count < 3 ? 3 - count : 0, '0');
-    at = std::copy(digits, digits + count, at);
+    return std::copy(digits, digits + count, at);
+}
+
+// "\n     %03d " for a unit number.
+std::string_view unitLineStart(std::int32_t unit, std::array<char, 24>& line) {
+    constexpr std::string_view indent = "\n     ";
+    char* at = std::copy(indent.begin(), indent.end(), line.data());
+    at = putUnitNumber(unit, at);
     *at++ = ' ';
     return {line.data(), static_cast<std::size_t>(at - line.data())};
 }
 
 } // namespace
+
+std::string unitNumberText(std::int32_t unit) {
+    std::array<char, 16> text;
+    return {text.data(), putUnitNumber(unit, text.data())};
+}
 
 void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCatalogue& catalogue) {
     std::array<char, 24> number;

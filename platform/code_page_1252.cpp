@@ -1,4 +1,4 @@
-#include "ui/ansi_text.h"
+#include "platform/code_page_1252.h"
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rivure {
@@ -43,6 +44,9 @@ struct ListTextError {
 bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error);
 
 bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error);
+
+// text without the blanks a line may end in: spaces, tabs and a CR.
+std::string_view withoutTrailingBlanks(std::string_view text);
 
 // "path: line 23: expected ..., found ..."
 std::string listTextErrorMessage(const std::string& path, const ListTextError& error);

@@ -1,4 +1,4 @@
-#include "export/list_text_reader.h"
+#include "dravfile/reader.h"
 
 #include "model/countries.h"
 
@@ -42,9 +42,7 @@ class LineSource {
                 line.overlong = true;
             byte = in_.get();
         }
-        while (!line.text.empty() &&
-               (line.text.back() == ' ' || line.text.back() == '\t' || line.text.back() == '\r'))
-            line.text.pop_back();
+        line.text.resize(withoutTrailingBlanks(line.text).size());
         return line;
     }
 
@@ -193,6 +191,12 @@ std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
 }
 
 } // namespace
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
 
 bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
     LineSource source(in);

@@ -3,6 +3,7 @@
 #include "gamefiles/equipment.h"
 #include "model/purchase_table.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ class TextOutput {
   private:
     std::string bytes_;
 };
+
+// A unit number as a unit line shows it: at least three digits, zero-filled
+// on the left (7 is 007, 1234 is 1234).
+std::string unitNumberText(std::int32_t unit);
 
 // The ASCII DRAV file: the comment line, one block per country with a heading
 // line per class and a line per unit, then "END".

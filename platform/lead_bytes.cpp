@@ -1,4 +1,4 @@
-#include "platform/ansi_text.h"
+#include "platform/lead_bytes.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,0 +1,65 @@
+#include "dravfile/unit_check.h"
+
+#include "model/countries.h"
+
+namespace rivure {
+
+std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
+                                    const EquipmentCatalogue& catalogue) {
+    std::vector<UnitWarning> warnings;
+    const std::int32_t lastUnit = catalogue.LastUnit();
+    for (const UnitLine& line : contents.unitLines) {
+        if (line.unit > lastUnit) {
+            warnings.push_back({UnitProblem::NotInCatalogue, line, lastUnit, 0, {}});
+            continue;
+        }
+        const std::uint8_t code = catalogue.classCodeOf(line.unit);
+        if (code != ClassCode(line.classIndex))
+            warnings.push_back({UnitProblem::OtherClass, line, lastUnit, code, {}});
+        const std::string_view name = withoutTrailingBlanks(catalogue.UnitName(line.unit));
+        if (line.name != name)
+            warnings.push_back({UnitProblem::OtherName, line, lastUnit, code, std::string(name)});
+    }
+    return warnings;
+}
+
+namespace {
+
+std::string classDescription(std::uint8_t code) {
+    if (const std::optional<int> classIndex = classOfCode(code))
+        return std::string(ClassNames[*classIndex]) + ", code " + std::to_string(code);
+    return "code " + std::to_string(code) + ", no purchase class";
+}
+
+} // namespace
+
+std::string unitWarningMessage(const std::string& file, const UnitWarning& warning) {
+    const UnitLine& line = warning.line;
+    const std::string where =
+        file + ": line " + std::to_string(line.line) + ": unit " + std::to_string(line.unit);
+    switch (warning.problem) {
+    case UnitProblem::NotInCatalogue:
+        return where + " is not in the equipment catalogue, which holds units 1 to " +
+               std::to_string(warning.lastUnit);
+    case UnitProblem::OtherClass:
+        return where + " is of the class " + classDescription(warning.classCode) + ", not " +
+               std::string(ClassNames[line.classIndex]) + " (code " +
+               std::to_string(ClassCode(line.classIndex)) + ")";
+    case UnitProblem::OtherName:
+        return where + " is named \"" + warning.catalogueName +
+               "\" in the equipment catalogue, not \"" + line.name + "\"";
+    }
+    return where;
+}
+
+std::string unitNameFor(std::int32_t unit, const EquipmentCatalogue* catalogue,
+                        const ListTextContents& contents) {
+    if (catalogue != nullptr)
+        return std::string(catalogue->UnitName(unit));
+    for (const UnitLine& line : contents.unitLines)
+        if (line.unit == unit)
+            return line.name;
+    return {};
+}
+
+} // namespace rivure

@@ -1,0 +1,85 @@
+#pragma once
+
+// The purchase list as the game executable holds it: found by its marker,
+// read as 619 little-endian values, unpacked into the purchase table, and the
+// other way round, packed and put back into the executable's bytes.
+
+#include "model/purchase_table.h"
+#include "platform/byte_stream.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace rivure {
+
+// The game's raw list: the 168 class lists one after another, each its unit
+// numbers followed by one negative value; 619 = 451 slots + 168 end values.
+inline constexpr int RawListLength = 619;
+using RawList = std::array<std::int16_t, RawListLength>;
+
+// Where the purchase list sits in the game executable: the marker "December"
+// is a string of its own in the scan window, and the 619 little-endian values
+// begin 27 bytes after the marker's terminating zero byte.
+inline constexpr std::int64_t ScanStart = 700000;
+inline constexpr std::int64_t ScanEnd = 800000;
+inline constexpr int MarkerGap = 27;
+inline constexpr int StringLimit = 127;
+inline constexpr char ListMarker[] = "December";
+
+// Reads the next string from the stream's position into buffer (limit + 1
+// bytes at least): zero bytes are passed over, then up to limit + 1 bytes are
+// stored, ending with the first zero byte. Returns true when the end of the
+// stream came first; the buffer is then not to be compared.
+bool ReadZString(unsigned char* buffer, int limit, ByteStream& file);
+
+// The offset of the list's first value, or 0 when it is not found.
+std::int32_t FindListOffset(ByteStream& file);
+
+enum class ListLoad {
+    Loaded,
+    CannotOpen,     // the game executable cannot be opened; errno tells why
+    MarkerNotFound, // no marker in the scan window
+    Truncated,      // the file ends inside the list
+    DoesNotFit,     // the raw list does not fit the purchase table
+};
+
+struct ListRead {
+    ListLoad outcome = ListLoad::MarkerNotFound;
+    std::int32_t offset = 0; // of the list's first value, once the marker is found
+};
+
+// The list of a game executable: finds it, reads its values and unpacks them.
+// RawPurchaseList is set once the values are read whole (Loaded, DoesNotFit),
+// list only on Loaded; otherwise each is left as it was.
+ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list);
+
+// Finds and reads the 619 values into RawPurchaseList: true when they were
+// read whole. On false RawPurchaseList is left as it was.
+bool ReadRawList(ByteStream& file, RawList& RawPurchaseList);
+
+// Fills the table from the raw list and counts UsedSlots. Returns false and
+// leaves the list untouched when the raw list does not fit the table: a class
+// list of 49 or more values before its end value, or fewer than 168 end values.
+bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list);
+
+// The raw list of 168 class lists in the game's order (country by country,
+// class by class): each its units followed by -1, and -1 in every value left
+// over. False, with raw untouched, when the units do not fit the 619 values
+// or a unit number does not fit 16 bits.
+using ClassListsInOrder = std::array<std::span<const std::int32_t>, CountryCount * ClassCount>;
+bool packClassLists(const ClassListsInOrder& lists, RawList& raw);
+
+// The raw list of list's class lists, as packClassLists packs them.
+bool PackRawList(const PurchaseList& list, RawList& raw);
+
+// Puts the 619 values little-endian into bytes from offset on. False, with
+// bytes untouched, when the list would not lie wholly inside them.
+bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
+
+// One line for the user on why the list of path could not be loaded.
+// errorNumber is the errno of a failed open.
+std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber);
+
+} // namespace rivure

@@ -1,0 +1,77 @@
+#include "dravfile/unit_check.h"
+
+#include "tests/core/test_files.h"
+#include "tools/demogame/demo_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace rivure {
+namespace {
+
+using test::catalogueOf;
+
+// Units 1 Rifles (Infantry), 2 Panther (Tank), 3 Ferry (code 12, no class),
+// 4 "Truck  " (Transport, with blanks at its end).
+std::unique_ptr<EquipmentCatalogue> smallCatalogue() {
+    return catalogueOf({{"Rifles", 0}, {"Panther", 1}, {"Ferry", 12}, {"Truck  ", 15}});
+}
+
+ListTextContents contentsWith(std::vector<UnitLine> lines) {
+    ListTextContents contents;
+    contents.unitLines = std::move(lines);
+    return contents;
+}
+
+TEST(CheckUnits, AUnitAsTheCatalogueHasItGetsNoWarning) {
+    const auto catalogue = smallCatalogue();
+    const ListTextContents contents =
+        contentsWith({{0, 0, 1, 3, "Rifles"}, {4, 1, 2, 9, "Panther"}, {13, 11, 4, 20, "Truck"}});
+    EXPECT_TRUE(checkUnits(contents, *catalogue).empty());
+}
+
+TEST(CheckUnits, WarnsOfEachClassAndNameThatDiffersInLineOrder) {
+    const auto catalogue = smallCatalogue();
+    const ListTextContents contents = contentsWith({
+        {0, 1, 1, 5, "Rifles"}, // Infantry in Tank
+        {0, 1, 2, 6, "Tiger"},  // another name
+        {4, 11, 3, 30, "Boat"}, // a code of no class and another name
+        {5, 0, 5, 41, "Ghost"}, // past the catalogue: only that
+    });
+    const std::vector<UnitWarning> warnings = checkUnits(contents, *catalogue);
+    ASSERT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0].problem, UnitProblem::OtherClass);
+    EXPECT_EQ(warnings[0].classCode, 0);
+    EXPECT_EQ(warnings[1].problem, UnitProblem::OtherName);
+    EXPECT_EQ(warnings[1].catalogueName, "Panther");
+    EXPECT_EQ(warnings[2].problem, UnitProblem::OtherClass);
+    EXPECT_EQ(warnings[2].classCode, 12);
+    EXPECT_EQ(warnings[3].problem, UnitProblem::OtherName);
+    EXPECT_EQ(warnings[4].problem, UnitProblem::NotInCatalogue);
+    EXPECT_EQ(warnings[4].lastUnit, 4);
+
+    const std::vector<std::string> expected{
+        "my.txt: line 5: unit 1 is of the class Infantry, code 0, not Tank (code 1)",
+        "my.txt: line 6: unit 2 is named \"Panther\" in the equipment catalogue, not \"Tiger\"",
+        "my.txt: line 30: unit 3 is of the class code 12, no purchase class, not Transport "
+        "(code 15)",
+        "my.txt: line 30: unit 3 is named \"Ferry\" in the equipment catalogue, not \"Boat\"",
+        "my.txt: line 41: unit 5 is not in the equipment catalogue, which holds units 1 to 4",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(unitWarningMessage("my.txt", warnings[i]), expected[i]);
+}
+
+TEST(UnitNameFor, TakesTheCataloguesNameElseTheFilesFirst) {
+    const auto catalogue = smallCatalogue();
+    const ListTextContents contents =
+        contentsWith({{0, 0, 2, 3, "Tiger"}, {0, 1, 2, 4, "Koenigstiger"}});
+    EXPECT_EQ(unitNameFor(2, catalogue.get(), contents), "Panther");
+    EXPECT_EQ(unitNameFor(2, nullptr, contents), "Tiger");
+    EXPECT_EQ(unitNameFor(9, nullptr, contents), "");
+}
+
+} // namespace
+} // namespace rivure
