@@ -2,6 +2,7 @@
 
 #include "gamefiles/equipment.h"
 #include "model/purchase_table.h"
+#include "rivure_version.h"
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,8 @@
 
 namespace rivure {
 
-inline constexpr std::string_view CommentLine = "ASCII DRAV file written by RIVUre Version 0.2";
+inline constexpr std::string_view CommentLine =
+    "ASCII DRAV file written by RIVUre Version " RIVURE_VERSION;
 
 // Text written in text mode: every "\n" becomes CR LF, also one inside a unit
 // name; no other byte changes. The same bytes on every platform.

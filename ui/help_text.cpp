@@ -1,11 +1,13 @@
 #include "ui/help_text.h"
 
+#include "rivure_version.h"
+
 namespace rivure {
 
 // The companion tools: PGDPATCH applies a written file to the game
 // executable, PGDLIST writes the game's current list as such a file.
 const std::array<std::string_view, HelpTextLines> HelpText{
-    "RIVUre Version 0.2",
+    "RIVUre Version " RIVURE_VERSION,
     "",
     "RIVUre is a WIN95 program that can be used to help ",
     "modify the DRAV of Panzer General 1. ",

@@ -1,12 +1,16 @@
 #include "gamefiles/game_locations.h"
 
 #include "platform/file_lookup.h"
+#include "platform/own_path.h"
 #include "tests/core/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace rivure {
 namespace {
@@ -50,6 +54,28 @@ TEST(DeriveGamePaths, PosixPathsUseTheSlash) {
         EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
         EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
     }
+}
+
+TEST(WithoutAppBundle, TheDirectoryHoldingTheBundleIsTheProgramsOwn) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/Games/PG/RIVURE/RIVUre.app/Contents/MacOS/rivure", "/Games/PG/RIVURE/rivure"},
+        {"/RIVUre.app/Contents/MacOS/rivure", "/rivure"},
+        {"RIVUre.app/Contents/MacOS/rivure", "rivure"},
+        // Not a bundle: the path stands as it is.
+        {"/Games/PG/RIVURE/rivure", "/Games/PG/RIVURE/rivure"},
+        {"/Games/PG/.app/Contents/MacOS/rivure", "/Games/PG/.app/Contents/MacOS/rivure"},
+        {"/Games/X.app/Contents/MacOS/sub/rivure", "/Games/X.app/Contents/MacOS/sub/rivure"},
+        {"/Games/X.app/Contents/Resources/rivure", "/Games/X.app/Contents/Resources/rivure"},
+        {"/Games/X.app/Contents/MacOS/", "/Games/X.app/Contents/MacOS/"},
+        {"", ""},
+    };
+    for (const auto& [own, outside] : cases)
+        EXPECT_EQ(withoutAppBundle(own), outside) << own;
+    // The game is then found beside the directory that holds the bundle.
+    EXPECT_EQ(
+        DeriveGamePaths(withoutAppBundle("/Games/PG/RIVURE/RIVUre.app/Contents/MacOS/rivure"), '/')
+            .GameExePath,
+        "/Games/PG/Exe/Panzer.exe");
 }
 
 TEST(GamePathsIn, NamesTheFilesBelowTheGameDirectory) {

@@ -4,6 +4,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
+#include "rivure_version.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -36,6 +37,7 @@ constexpr const char* Help =
     "  -o FILE     write the file to FILE (whole or not at all) instead of\n"
     "              standard output\n"
     "  --help      show this text\n"
+    "  --version   show the version\n"
     "\n"
     "Exit status: 0 written; 1 a game file is missing or unusable (the game\n"
     "executable, its purchase list, or the equipment file); 2 bad usage;\n"
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Help, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("pgdlist (RIVUre) %s\n", RIVURE_VERSION);
             return 0;
         }
         std::optional<std::string>* target = arg == "--game" ? &options.game

@@ -8,6 +8,7 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "model/list_difference.h"
+#include "rivure_version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,7 @@ constexpr const char* Help =
     "  --game DIR  use the game in DIR instead\n"
     "  --dry-run   change nothing; show what would be added and removed\n"
     "  --help      show this text\n"
+    "  --version   show the version\n"
     "\n"
     "Exit status: 0 applied, or nothing to change; 1 FILE was refused; 2 bad\n"
     "usage; 3 the game could not be read or written (nothing was changed).\n";
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(Help, stdout);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--version") {
+            std::printf("pgdpatch (RIVUre) %s\n", RIVURE_VERSION);
             return 0;
         }
         if (!optionsEnded && arg == "--") {
