@@ -65,6 +65,8 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     const bool told = GetFileInformationByHandle(file, &info) != 0;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     CloseHandle(file);
     if (!told) {
         errno = EIO;
@@ -78,6 +80,7 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     identity.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     identity.modifiedSeconds = static_cast<std::int64_t>(written / 10000000);
     identity.modifiedNanoseconds = static_cast<std::int64_t>(written % 10000000) * 100;
+    identity.regular = regular;
     return identity;
 }
 
@@ -136,6 +139,7 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.inode = static_cast<std::uint64_t>(info.st_ino);
     identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.regular = S_ISREG(info.st_mode);
 #ifdef __APPLE__
     identity.modifiedSeconds = info.st_mtimespec.tv_sec;
     identity.modifiedNanoseconds = info.st_mtimespec.tv_nsec;

@@ -42,6 +42,7 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    bool regular = false; // a file of bytes, not a device, pipe or directory
 
     bool operator==(const FileIdentity&) const = default;
     bool sameFile(const FileIdentity& other) const {
