@@ -113,14 +113,14 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::PurchaseList& before, const rivure::PurchaseList& after,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
-    const auto printUnit = [&](const char* what, std::int32_t unit) {
-        std::printf("  %s %s %s\n", what, rivure::unitNumberText(unit).c_str(),
-                    rivure::unitNameFor(unit, catalogue, contents).c_str());
+    const auto printUnit = [&](const char* what, std::int32_t unit, const char* note = "") {
+        std::printf("  %s %s %s%s\n", what, rivure::unitNumberText(unit).c_str(),
+                    rivure::unitNameFor(unit, catalogue, contents).c_str(), note);
     };
     for (const rivure::ListChange& change : changes) {
         std::printf("%s, %s", std::string(rivure::CountryNames[change.country]).c_str(),
                     std::string(rivure::ClassNames[change.classIndex]).c_str());
-        if (change.added.empty() && change.removed.empty()) {
+        if (change.added.empty() && change.removed.empty() && change.hidden.empty()) {
             std::printf(": the same units in another order\n");
             continue;
         }
@@ -129,6 +129,8 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
             printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
             printUnit("removed", unit);
+        for (const std::int32_t unit : change.hidden)
+            printUnit("removed", unit, " (it stood behind a 0 in the game's list)");
     }
     std::printf("Free slots: %d before, %d after\n", before.FreeSlots(), after.FreeSlots());
 }
@@ -243,9 +245,8 @@ int run(int argc, char** argv) {
     if (!rivure::PackRawList(contents->list, raw))
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
-    const std::vector<rivure::ListChange> changes =
-        rivure::changesBetween(game->list, contents->list);
     const std::string& file = *options.file;
+    std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
     const auto summary = [&](const std::string& heading) {
         std::printf("%s\n", heading.c_str());
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
@@ -254,6 +255,8 @@ int run(int argc, char** argv) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
         return 0;
     }
+    // A write packs the lists, which drops the units that stood behind a 0.
+    changes = rivure::withHiddenUnits(changes, game->list);
     if (options.dryRun) {
         summary("Dry run: what applying " + file + " to " + game->path + " would change.");
         std::printf("Dry run: nothing was changed.\n");
