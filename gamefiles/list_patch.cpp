@@ -164,9 +164,12 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
     if (identity->size < game.size / 2 || identity->size > 2 * std::uint64_t(game.size))
         return "it is " + std::to_string(identity->size) + " bytes, the executable " +
                std::to_string(game.size);
-    auto backup = std::make_unique<GameExecutable>();
+    // Its list is read as the editor reads it, which reads no more of the file
+    // than the list's end.
+    RawList raw{};
+    auto list = std::make_unique<PurchaseList>();
     errno = 0;
-    const ListLoad load = ReadGameExecutable(backupPath, *backup);
+    const ListLoad load = ReadPurchaseList(backupPath, raw, *list);
     if (load == ListLoad::Loaded)
         return {};
     if (load == ListLoad::CannotOpen)
