@@ -57,7 +57,7 @@ struct Fixture {
         floorPath = (directory / "floor.txt").string();
 
         RawList raw{};
-        if (ReadPurchaseList(paths.GameExePath, raw, list) != ListLoad::Loaded ||
+        if (ReadPurchaseList(paths.GameExePath, raw, list).outcome != ListLoad::Loaded ||
             LoadEquipmentFile(paths.EquipmentPath, catalogue).outcome != EquipmentLoad::Loaded ||
             list.UsedSlots != TotalSlots)
             throw std::runtime_error("the generated game does not load");
@@ -86,7 +86,7 @@ void BM_PurchaseListLoad(benchmark::State& state) {
     RawList raw{};
     auto list = std::make_unique<PurchaseList>();
     for (auto _ : state) {
-        const ListLoad outcome = ReadPurchaseList(f.paths.GameExePath, raw, *list);
+        const ListLoad outcome = ReadPurchaseList(f.paths.GameExePath, raw, *list).outcome;
         benchmark::DoNotOptimize(outcome);
         benchmark::DoNotOptimize(list->UsedSlots);
     }

@@ -2,7 +2,6 @@
 
 #include "model/countries.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -213,10 +212,10 @@ bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& err
 }
 
 bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
-    errno = 0;
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    int openError = 0;
+    const std::unique_ptr<FileStream> file = FileStream::open(path, openError);
     if (!file) {
-        error = {0, std::string("cannot open it: ") + std::strerror(errno != 0 ? errno : ENOENT)};
+        error = {0, std::string("cannot open it: ") + std::strerror(openError)};
         return false;
     }
     return ReadListText(*file, contents, error);

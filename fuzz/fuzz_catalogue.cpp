@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     rivure::MemoryStream file(std::span(data, size));
     const rivure::EquipmentLoadResult result = rivure::ReadEquipment(file, *catalogue);
-    FUZZ_CHECK(result.length == static_cast<std::int64_t>(size));
+    FUZZ_CHECK(result.size == static_cast<std::int64_t>(size));
     if (size > EquipmentImageSize) {
         FUZZ_CHECK(result.outcome == rivure::EquipmentLoad::TooLarge);
         FUZZ_CHECK(catalogue->EquipmentImage == *before);

@@ -65,33 +65,36 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
 EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
-        return {EquipmentLoad::Loaded, 0};
+        return {EquipmentLoad::Loaded, 0, {}, 0};
     if (*length > EquipmentImageSize)
-        return {EquipmentLoad::TooLarge, *length};
+        return {EquipmentLoad::TooLarge, 0, {}, *length};
     EquipmentCatalogue::Image& image = catalogue.EquipmentImage;
     file.seek(0);
     const std::size_t copied =
         file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(copied), image.end(), 0);
-    return {EquipmentLoad::Loaded, *length};
+    return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
 EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    int error = 0;
+    const std::unique_ptr<FileStream> file = FileStream::open(path, error);
     if (!file)
-        return {EquipmentLoad::CannotOpen, 0};
-    return ReadEquipment(*file, catalogue);
+        return {EquipmentLoad::CannotOpen, error, path, 0};
+    EquipmentLoadResult result = ReadEquipment(*file, catalogue);
+    result.path = path;
+    return result;
 }
 
-std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
-                                 int errorNumber) {
+std::string loadMessage(const EquipmentLoadResult& result) {
+    const std::string& path = result.path;
     switch (result.outcome) {
     case EquipmentLoad::Loaded:
         return {};
     case EquipmentLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(errorNumber);
+        return "cannot open " + path + ": " + std::strerror(result.error);
     case EquipmentLoad::TooLarge:
-        return path + " is " + std::to_string(result.length) +
+        return path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/byte_stream.h"
+#include "platform/load_result.h"
 
 #include <array>
 #include <cstdint>
@@ -45,23 +46,20 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
 
 enum class EquipmentLoad {
     Loaded,
-    CannotOpen, // errno tells why
-    TooLarge,   // more than 25000 bytes; nothing was copied
+    CannotOpen,
+    TooLarge, // more than 25000 bytes; nothing was copied
 };
 
-struct EquipmentLoadResult {
-    EquipmentLoad outcome;
-    std::int64_t length = 0; // the file's length, when it could be told
-};
+// The load of an equipment file; size is its length when it could be told.
+using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 
 // Copies the stream into the image from index 0. A stream whose length cannot
 // be told loads as empty. On TooLarge the catalogue is left as it was.
 EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
 EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
 
-// One line for the user on why the equipment file path could not be loaded.
-// errorNumber is the errno of a failed open.
-std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
-                                 int errorNumber);
+// One line for the user on why the equipment file could not be loaded,
+// naming it; empty when it was.
+std::string loadMessage(const EquipmentLoadResult& result);
 
 } // namespace rivure

@@ -88,12 +88,13 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
     return false;
 }
 
-ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                          PurchaseList& list) {
-    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath);
-    if (!file)
-        return ListLoad::CannotOpen;
-    return readRawList(*file, RawPurchaseList, list).outcome;
+ListLoadResult ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                PurchaseList& list) {
+    ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
+    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath, result.error);
+    if (file)
+        result.outcome = readRawList(*file, RawPurchaseList, list).outcome;
+    return result;
 }
 
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
@@ -103,7 +104,7 @@ bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPu
     // relative paths would read whatever game the current directory holds.
     if (ownPath.empty())
         return false;
-    return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list) == ListLoad::Loaded;
+    return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list).outcome == ListLoad::Loaded;
 }
 
 } // namespace rivure

@@ -47,8 +47,8 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
 
 // Opens gameExePath, reads its raw list into RawPurchaseList and unpacks it
 // into list. On any outcome but Loaded, list is left as it was.
-ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                          PurchaseList& list);
+ListLoadResult ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                PurchaseList& list);
 
 // The start-up load: derives paths from ownPath, then reads the list. True when
 // the list was read and unpacked; paths are set in either case. An empty

@@ -16,40 +16,43 @@ namespace rivure {
 
 namespace fs = std::filesystem;
 
-ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
+ListLoadResult ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
+    ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
     const std::optional<std::string> actual = resolvePath(gameExePath);
     if (!actual) {
-        errno = ENOENT;
-        return ListLoad::CannotOpen;
+        result.error = ENOENT;
+        return result;
     }
     auto scratch = std::make_unique<GameExecutable>();
     scratch->path = *actual;
     {
-        const std::unique_ptr<FileStream> file = FileStream::open(*actual);
+        const std::unique_ptr<FileStream> file = FileStream::open(*actual, result.error);
         if (!file)
-            return ListLoad::CannotOpen;
+            return result;
         const std::optional<std::int64_t> length = file->length();
         if (!length) {
-            errno = EIO;
-            return ListLoad::CannotOpen;
+            result.error = EIO;
+            return result;
         }
+        result.size = *length;
         scratch->bytes.resize(static_cast<std::size_t>(*length));
         file->seek(0);
         const std::size_t read = file->read(std::span(
             reinterpret_cast<unsigned char*>(scratch->bytes.data()), scratch->bytes.size()));
         if (read != scratch->bytes.size() || file->get() >= 0) {
-            errno = EIO;
-            return ListLoad::CannotOpen;
+            result.error = EIO;
+            return result;
         }
     }
     MemoryStream memory(std::span(reinterpret_cast<const unsigned char*>(scratch->bytes.data()),
                                   scratch->bytes.size()));
     const ListRead read = readRawList(memory, scratch->raw, scratch->list);
+    result.outcome = read.outcome;
     if (read.outcome != ListLoad::Loaded)
-        return read.outcome;
+        return result;
     scratch->offset = read.offset;
     game = std::move(*scratch);
-    return ListLoad::Loaded;
+    return result;
 }
 
 std::string backupPathOf(const std::string& actualExePath) {
@@ -66,8 +69,9 @@ bool readBackMatches(const std::string& path, const RawList& raw, const std::str
     RawList readBack{};
     auto readBackList = std::make_unique<PurchaseList>();
     auto check = std::make_unique<GameExecutable>();
-    return ReadPurchaseList(path, readBack, *readBackList) == ListLoad::Loaded && readBack == raw &&
-           ReadGameExecutable(path, *check) == ListLoad::Loaded && check->bytes == bytes;
+    return ReadPurchaseList(path, readBack, *readBackList).outcome == ListLoad::Loaded &&
+           readBack == raw && ReadGameExecutable(path, *check).outcome == ListLoad::Loaded &&
+           check->bytes == bytes;
 }
 
 PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,

@@ -20,8 +20,8 @@ struct GameExecutable {
 };
 
 // Reads the whole file and its list. On any outcome but Loaded, game is left
-// as it was; on CannotOpen errno tells why.
-ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game);
+// as it was.
+ListLoadResult ReadGameExecutable(const std::string& gameExePath, GameExecutable& game);
 
 // The backup beside the game executable: its own file name with ".bak".
 std::string backupPathOf(const std::string& actualExePath);

@@ -199,12 +199,13 @@ bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber) {
-    switch (outcome) {
+std::string loadMessage(const ListLoadResult& result) {
+    const std::string& path = result.path;
+    switch (result.outcome) {
     case ListLoad::Loaded:
         return {};
     case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(errorNumber);
+        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +

@@ -6,6 +6,7 @@
 
 #include "model/purchase_table.h"
 #include "platform/byte_stream.h"
+#include "platform/load_result.h"
 
 #include <array>
 #include <cstdint>
@@ -42,11 +43,14 @@ std::int32_t FindListOffset(ByteStream& file);
 
 enum class ListLoad {
     Loaded,
-    CannotOpen,     // the game executable cannot be opened; errno tells why
+    CannotOpen,     // the game executable cannot be opened or read whole
     MarkerNotFound, // no marker in the scan window
     Truncated,      // the file ends inside the list
     DoesNotFit,     // the raw list does not fit the purchase table
 };
+
+// The load of a game executable's list, naming the file.
+using ListLoadResult = LoadResult<ListLoad>;
 
 struct ListRead {
     ListLoad outcome = ListLoad::MarkerNotFound;
@@ -81,8 +85,8 @@ bool PackRawList(const PurchaseList& list, RawList& raw);
 // bytes untouched, when the list would not lie wholly inside them.
 bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
 
-// One line for the user on why the list of path could not be loaded.
-// errorNumber is the errno of a failed open.
-std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber);
+// One line for the user on why the list could not be loaded, naming the file;
+// empty when it was.
+std::string loadMessage(const ListLoadResult& result);
 
 } // namespace rivure

@@ -104,7 +104,7 @@ TEST(LoadEquipmentFile, AcceptsUpTo25000Bytes) {
         catalogue.EquipmentImage[100] = 9; // a refused file leaves the image alone
         const EquipmentLoadResult result = LoadEquipmentFile((dir / "eqp").string(), catalogue);
         EXPECT_EQ(result.outcome, c.outcome) << c.size;
-        EXPECT_EQ(result.length, static_cast<std::int64_t>(c.size));
+        EXPECT_EQ(result.size, static_cast<std::int64_t>(c.size));
         if (c.outcome == EquipmentLoad::Loaded) {
             EXPECT_EQ(catalogue.UnitName(1), c.size > 52 ? "Rifles" : "");
             EXPECT_EQ(catalogue.EquipmentImage[100], 0);

@@ -95,7 +95,7 @@ class Installation : public ::testing::Test {
     }
     ListLoad load(PurchaseList& list) {
         paths = DeriveGamePaths(program());
-        return ReadPurchaseList(paths.GameExePath, raw, list);
+        return ReadPurchaseList(paths.GameExePath, raw, list).outcome;
     }
 
     test::TempDir dir;
@@ -127,8 +127,9 @@ TEST_F(Installation, FindsAnInstallationInAnyLetterCase) {
         demo::writeInstallation(here.path(), demo::executableBytes(game.raw()), "", exeDir,
                                 exeName);
         PurchaseList list;
-        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
-                  ListLoad::Loaded)
+        EXPECT_EQ(
+            ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list).outcome,
+            ListLoad::Loaded)
             << exeDir << "/" << exeName;
         EXPECT_EQ(list.UsedSlots, 451);
     }
@@ -154,8 +155,9 @@ TEST_F(Installation, FailuresLeaveTheTableEmpty) {
         test::TempDir here;
         demo::writeInstallation(here.path(), c.executable, "");
         PurchaseList list;
-        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
-                  c.outcome)
+        EXPECT_EQ(
+            ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list).outcome,
+            c.outcome)
             << c.what;
         EXPECT_EQ(list.UsedSlots, 0) << c.what;
         EXPECT_TRUE(list.PurchaseTable == Table{}) << c.what;

@@ -24,7 +24,7 @@ class WriteListIntoGameTest : public ::testing::Test {
         original_ = demo::executableBytes(demoGame.raw());
         demo::writeInstallation(dir_.path(), original_, demo::equipmentBytes(demoGame.equipment));
         game_ = std::make_unique<GameExecutable>();
-        ASSERT_EQ(ReadGameExecutable(exe().string(), *game_), ListLoad::Loaded);
+        ASSERT_EQ(ReadGameExecutable(exe().string(), *game_).outcome, ListLoad::Loaded);
         auto edited = std::make_unique<PurchaseList>(game_->list);
         ASSERT_TRUE(edited->RemoveUnit(4, 0, 0));
         ASSERT_TRUE(PackRawList(*edited, raw_));

@@ -10,7 +10,6 @@
 #include "model/list_difference.h"
 #include "rivure_version.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -85,11 +84,9 @@ int badUsage(const std::string& message) {
 // nothing, after a warning, when it cannot.
 std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& path) {
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
-    errno = 0;
     const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(rivure::equipmentLoadMessage(result, path, errno) +
-             "; the units' classes and names are not checked");
+        warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
         return nullptr;
     }
     return equipment;
@@ -164,11 +161,9 @@ int main(int argc, char** argv) {
     const rivure::GamePaths& paths = *located;
 
     auto game = std::make_unique<rivure::GameExecutable>();
-    errno = 0;
-    const rivure::ListLoad load = rivure::ReadGameExecutable(paths.GameExePath, *game);
-    if (load != rivure::ListLoad::Loaded)
-        return fail(3, rivure::listLoadMessage(load, paths.GameExePath, errno) +
-                           "; nothing was changed");
+    const rivure::ListLoadResult load = rivure::ReadGameExecutable(paths.GameExePath, *game);
+    if (load.outcome != rivure::ListLoad::Loaded)
+        return fail(3, rivure::loadMessage(load) + "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
