@@ -197,7 +197,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
     return text;
 }
 
-bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
+bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
     LineSource source(in);
     auto scratch = std::make_unique<ListTextContents>();
     for (auto& country : scratch->list.PurchaseTable)
@@ -211,14 +211,14 @@ bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& err
     return true;
 }
 
-bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
+bool readListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
     int openError = 0;
     const std::unique_ptr<FileStream> file = FileStream::open(path, openError);
     if (!file) {
         error = {0, std::string("cannot open it: ") + std::strerror(openError)};
         return false;
     }
-    return ReadListText(*file, contents, error);
+    return readListText(*file, contents, error);
 }
 
 std::string listTextErrorMessage(const std::string& path, const ListTextError& error) {

@@ -25,7 +25,7 @@ std::string_view EquipmentCatalogue::UnitName(std::int32_t unit) const {
     return {start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : room};
 }
 
-std::int32_t EquipmentCatalogue::LastUnit() const {
+std::int32_t EquipmentCatalogue::lastUnit() const {
     std::int32_t n = 0;
     while (n < LastRecord && EquipmentImage[recordStart(n + 1)] != 0)
         ++n;
@@ -42,7 +42,7 @@ int EquipmentCatalogue::unitsOfClass(int classIndex,
     if (!validClass(classIndex))
         return 0;
     const std::uint8_t code = ClassCode(classIndex);
-    const std::int32_t last = LastUnit();
+    const std::int32_t last = lastUnit();
     int rows = 0;
     for (std::int32_t n = 1; n <= last && rows < AvailUnitEntries; ++n)
         if (classCodeOf(n) == code)
@@ -62,7 +62,7 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     return text;
 }
 
-EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
         return {EquipmentLoad::Loaded, 0, {}, 0};
@@ -76,12 +76,12 @@ EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogu
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
-EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
     int error = 0;
     const std::unique_ptr<FileStream> file = FileStream::open(path, error);
     if (!file)
         return {EquipmentLoad::CannotOpen, error, path, 0};
-    EquipmentLoadResult result = ReadEquipment(*file, catalogue);
+    EquipmentLoadResult result = readEquipment(*file, catalogue);
     result.path = path;
     return result;
 }

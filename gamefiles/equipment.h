@@ -29,11 +29,11 @@ class EquipmentCatalogue {
     // for a number below 1 or a record that starts past the image's end.
     std::string_view UnitName(std::int32_t unit) const;
 
-    // The catalogue is records 1 to LastUnit(): up to the first record whose
+    // The catalogue is records 1 to lastUnit(): up to the first record whose
     // first byte is 0, and at most up to record 499.
-    std::int32_t LastUnit() const;
+    std::int32_t lastUnit() const;
 
-    // The class-code byte of a unit of the catalogue (1 to LastUnit()).
+    // The class-code byte of a unit of the catalogue (1 to lastUnit()).
     std::uint8_t classCodeOf(std::int32_t unit) const;
 
     // The catalogue's units whose class-code byte is the class's code, in unit
@@ -55,8 +55,8 @@ using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 
 // Copies the stream into the image from index 0. A stream whose length cannot
 // be told loads as empty. On TooLarge the catalogue is left as it was.
-EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
-EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
 
 // One line for the user on why the equipment file could not be loaded,
 // naming it; empty when it was.

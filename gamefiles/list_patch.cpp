@@ -16,7 +16,7 @@ namespace rivure {
 
 namespace fs = std::filesystem;
 
-ListLoadResult ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
+ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable& game) {
     ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
     const std::optional<std::string> actual = resolvePath(gameExePath);
     if (!actual) {
@@ -69,15 +69,15 @@ bool readBackMatches(const std::string& path, const RawList& raw, const std::str
     RawList readBack{};
     auto readBackList = std::make_unique<PurchaseList>();
     auto check = std::make_unique<GameExecutable>();
-    return ReadPurchaseList(path, readBack, *readBackList).outcome == ListLoad::Loaded &&
-           readBack == raw && ReadGameExecutable(path, *check).outcome == ListLoad::Loaded &&
+    return readPurchaseList(path, readBack, *readBackList).outcome == ListLoad::Loaded &&
+           readBack == raw && readGameExecutable(path, *check).outcome == ListLoad::Loaded &&
            check->bytes == bytes;
 }
 
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check) {
     std::string changed = game.bytes;
-    if (!PutListValues(changed, game.offset, raw)) {
+    if (!putListValues(changed, game.offset, raw)) {
         report.error = game.path + ": the purchase list does not lie inside the file";
         return PatchOutcome::WriteFailed;
     }

@@ -21,7 +21,7 @@ struct GameExecutable {
 
 // Reads the whole file and its list. On any outcome but Loaded, game is left
 // as it was.
-ListLoadResult ReadGameExecutable(const std::string& gameExePath, GameExecutable& game);
+ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable& game);
 
 // The backup beside the game executable: its own file name with ".bak".
 std::string backupPathOf(const std::string& actualExePath);
@@ -50,7 +50,7 @@ bool readBackMatches(const std::string& path, const RawList& raw, const std::str
 // that, copies the executable to its backup unless a backup exists (one is
 // never replaced). The executable is replaced whole, keeping its permissions,
 // then read back with check; when that fails the original bytes are put back.
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check = readBackMatches);
 
 } // namespace rivure

@@ -79,11 +79,11 @@ using ClassListsInOrder = std::array<std::span<const std::int32_t>, CountryCount
 bool packClassLists(const ClassListsInOrder& lists, RawList& raw);
 
 // The raw list of list's class lists, as packClassLists packs them.
-bool PackRawList(const PurchaseList& list, RawList& raw);
+bool packRawList(const PurchaseList& list, RawList& raw);
 
 // Puts the 619 values little-endian into bytes from offset on. False, with
 // bytes untouched, when the list would not lie wholly inside them.
-bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
+bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
 
 // One line for the user on why the list could not be loaded, naming the file;
 // empty when it was.

@@ -24,10 +24,10 @@ class WriteListIntoGameTest : public ::testing::Test {
         original_ = demo::executableBytes(demoGame.raw());
         demo::writeInstallation(dir_.path(), original_, demo::equipmentBytes(demoGame.equipment));
         game_ = std::make_unique<GameExecutable>();
-        ASSERT_EQ(ReadGameExecutable(exe().string(), *game_).outcome, ListLoad::Loaded);
+        ASSERT_EQ(readGameExecutable(exe().string(), *game_).outcome, ListLoad::Loaded);
         auto edited = std::make_unique<PurchaseList>(game_->list);
         ASSERT_TRUE(edited->RemoveUnit(4, 0, 0));
-        ASSERT_TRUE(PackRawList(*edited, raw_));
+        ASSERT_TRUE(packRawList(*edited, raw_));
     }
 
     fs::path exe() const { return dir_ / "Exe" / "Panzer.exe"; }
@@ -40,7 +40,7 @@ class WriteListIntoGameTest : public ::testing::Test {
 
 TEST_F(WriteListIntoGameTest, WritesTheListAndPassesTheCheck) {
     PatchReport report;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_TRUE(report.backupMade);
     EXPECT_EQ(demo::readBytes(report.backupPath), original_);
     EXPECT_TRUE(readBackMatches(exe().string(), raw_, demo::readBytes(exe())));
@@ -59,7 +59,7 @@ TEST_F(WriteListIntoGameTest, AFailedCheckPutsTheOriginalBack) {
         return false;
     };
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report, damagedOnDisk), PatchOutcome::CheckFailed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report, damagedOnDisk), PatchOutcome::CheckFailed);
     EXPECT_NE(seenByCheck, original_);
     EXPECT_TRUE(report.restored);
     EXPECT_EQ(report.error, game_->path + ": the list read back is not the list written; the "
@@ -83,7 +83,7 @@ TEST_F(WriteListIntoGameTest, ARestoreThatFailsSaysWhereTheOriginalIs) {
         return false;
     };
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report, lockedDirectory), PatchOutcome::CheckFailed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report, lockedDirectory), PatchOutcome::CheckFailed);
     fs::permissions(exeDir, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(report.restored);
     EXPECT_NE(report.error.find("; the original is in " + report.backupPath), std::string::npos)

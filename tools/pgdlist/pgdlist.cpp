@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
 
     rivure::RawList raw{};
     auto list = std::make_unique<rivure::PurchaseList>();
-    const rivure::ListLoadResult listLoad = rivure::ReadPurchaseList(paths.GameExePath, raw, *list);
+    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
         return fail(1, rivure::loadMessage(listLoad));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult equipment =
-        rivure::LoadEquipmentFile(paths.EquipmentPath, *catalogue);
+        rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
         return fail(1, rivure::loadMessage(equipment));
 

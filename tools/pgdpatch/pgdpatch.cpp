@@ -84,7 +84,7 @@ int badUsage(const std::string& message) {
 // nothing, after a warning, when it cannot.
 std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& path) {
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
-    const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(path, *equipment);
+    const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
         warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
         return nullptr;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
 
     auto contents = std::make_unique<rivure::ListTextContents>();
     rivure::ListTextError error;
-    if (!rivure::ReadListTextFile(*options.file, *contents, error))
+    if (!rivure::readListTextFile(*options.file, *contents, error))
         return fail(1, rivure::listTextErrorMessage(*options.file, error));
 
     const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     const rivure::GamePaths& paths = *located;
 
     auto game = std::make_unique<rivure::GameExecutable>();
-    const rivure::ListLoadResult load = rivure::ReadGameExecutable(paths.GameExePath, *game);
+    const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
     if (load.outcome != rivure::ListLoad::Loaded)
         return fail(3, rivure::loadMessage(load) + "; nothing was changed");
 
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             warn(rivure::unitWarningMessage(*options.file, warning));
 
     rivure::RawList raw{};
-    if (!rivure::PackRawList(contents->list, raw))
+    if (!rivure::packRawList(contents->list, raw))
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
     const std::vector<rivure::ListChange> changes =
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     }
 
     rivure::PatchReport report;
-    switch (rivure::WriteListIntoGame(*game, raw, report)) {
+    switch (rivure::writeListIntoGame(*game, raw, report)) {
     case rivure::PatchOutcome::Written:
         break;
     case rivure::PatchOutcome::BackupFailed:
