@@ -8,9 +8,13 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "model/list_difference.h"
+#include "platform/file_lookup.h"
 #include "rivure_version.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +23,12 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: pgdpatch [--game DIR] [--dry-run] FILE\n";
+constexpr const char* Usage = "usage: pgdpatch [--game DIR] [--dry-run] FILE\n"
+                              "       pgdpatch [--game DIR] --restore\n";
 
 constexpr const char* Help =
     "usage: pgdpatch [--game DIR] [--dry-run] FILE\n"
+    "       pgdpatch [--game DIR] --restore\n"
     "\n"
     "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
     "executable of a Panzer General installation.\n"
@@ -48,21 +54,30 @@ constexpr const char* Help =
     "\n"
     "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
     "it (in the executable's own letter case); an existing backup is never\n"
-    "replaced. The executable is replaced whole or not at all, only the 1238\n"
-    "bytes of the list change, and the list is read back and checked.\n"
-    "To undo a change, copy the backup over the executable.\n"
+    "replaced, and one that is no copy of the game's executable is refused.\n"
+    "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
+    "list change, and the list is read back and checked. One pgdpatch at a time\n"
+    "patches a game; nothing is written when another program changed the\n"
+    "executable meanwhile. To undo a change: pgdpatch --restore.\n"
     "\n"
     "  --game DIR  use the game in DIR instead\n"
     "  --dry-run   change nothing; show what would be added and removed\n"
+    "  --restore   put the backup back over the executable (the backup is kept)\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
-    "Exit status: 0 applied, or nothing to change; 1 FILE was refused; 2 bad\n"
-    "usage; 3 the game could not be read or written (nothing was changed).\n";
+    "Exit status: 0 applied, or nothing to change; 1 FILE or the backup was\n"
+    "refused; 2 bad usage; 3 the game could not be read or written (nothing was\n"
+    "changed, unless the message says where the backup is); 4 the check failed\n"
+    "and the original was put back.\n";
+
+// How long a run waits for another one that patches the same game.
+constexpr std::chrono::milliseconds LockWait{2000};
 
 struct Options {
     std::optional<std::string> game;
     bool dryRun = false;
+    bool restore = false;
     std::optional<std::string> file;
 };
 
@@ -96,14 +111,14 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::PurchaseList& before, const rivure::PurchaseList& after,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
-    const auto printUnit = [&](const char* what, std::int32_t unit) {
-        std::printf("  %s %s %s\n", what, rivure::unitNumberText(unit).c_str(),
-                    rivure::unitNameFor(unit, catalogue, contents).c_str());
+    const auto printUnit = [&](const char* what, std::int32_t unit, const char* note = "") {
+        std::printf("  %s %s %s%s\n", what, rivure::unitNumberText(unit).c_str(),
+                    rivure::unitNameFor(unit, catalogue, contents).c_str(), note);
     };
     for (const rivure::ListChange& change : changes) {
         std::printf("%s, %s", std::string(rivure::CountryNames[change.country]).c_str(),
                     std::string(rivure::ClassNames[change.classIndex]).c_str());
-        if (change.added.empty() && change.removed.empty()) {
+        if (change.added.empty() && change.removed.empty() && change.hidden.empty()) {
             std::printf(": the same units in another order\n");
             continue;
         }
@@ -112,13 +127,44 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
             printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
             printUnit("removed", unit);
+        for (const std::int32_t unit : change.hidden)
+            printUnit("removed", unit, " (it stood behind a 0 in the game's list)");
     }
     std::printf("Free slots: %d before, %d after\n", before.FreeSlots(), after.FreeSlots());
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int restore(const rivure::GamePaths& paths) {
+    std::string error;
+    const std::unique_ptr<rivure::FileLock> lock =
+        rivure::lockForPatching(paths.GameExePath, LockWait, error);
+    if (!lock)
+        return fail(3, error + "; nothing was changed");
+    rivure::PatchReport report;
+    const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
+    switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
+    case rivure::RestoreOutcome::Restored:
+        std::printf("Restored %s from its backup %s; the backup was kept.\n", exe.c_str(),
+                    report.backupPath.c_str());
+        return 0;
+    case rivure::RestoreOutcome::AlreadyRestored:
+        std::printf("Nothing to restore: %s holds the bytes of its backup %s.\n", exe.c_str(),
+                    report.backupPath.c_str());
+        return 0;
+    case rivure::RestoreOutcome::NoBackup:
+    case rivure::RestoreOutcome::BackupUnusable:
+        return fail(1, report.error + "; nothing was changed");
+    case rivure::RestoreOutcome::Changed:
+    case rivure::RestoreOutcome::WriteFailed:
+        return fail(3, report.error + "; nothing was changed");
+    case rivure::RestoreOutcome::CheckFailed:
+        return fail(3, report.error);
+    }
+    return 3;
+}
+
+int run(int argc, char** argv) {
     Options options;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -135,6 +181,8 @@ int main(int argc, char** argv) {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--dry-run") {
             options.dryRun = true;
+        } else if (!optionsEnded && arg == "--restore") {
+            options.restore = true;
         } else if (!optionsEnded && arg == "--game") {
             if (i + 1 == argc || options.game)
                 return badUsage("--game needs one value");
@@ -146,6 +194,15 @@ int main(int argc, char** argv) {
         } else {
             options.file = std::string(arg);
         }
+    }
+    if (options.restore && (options.file || options.dryRun))
+        return badUsage("--restore takes no FILE and no --dry-run");
+    if (options.restore) {
+        const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+        if (!located)
+            return fail(3,
+                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
+        return restore(*located);
     }
     if (!options.file)
         return badUsage("name the ASCII DRAV file to apply");
@@ -159,6 +216,15 @@ int main(int argc, char** argv) {
     if (!located)
         return fail(3, "cannot tell where pgdpatch is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
+
+    // Held to the end of the run, from before the executable is read.
+    std::unique_ptr<rivure::FileLock> lock;
+    if (!options.dryRun) {
+        std::string lockError;
+        lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
+        if (!lock)
+            return fail(3, lockError + "; nothing was changed");
+    }
 
     auto game = std::make_unique<rivure::GameExecutable>();
     const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
@@ -175,9 +241,8 @@ int main(int argc, char** argv) {
     if (!rivure::packRawList(contents->list, raw))
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
-    const std::vector<rivure::ListChange> changes =
-        rivure::changesBetween(game->list, contents->list);
     const std::string& file = *options.file;
+    std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
     const auto summary = [&](const std::string& heading) {
         std::printf("%s\n", heading.c_str());
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
@@ -186,6 +251,8 @@ int main(int argc, char** argv) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
         return 0;
     }
+    // A write packs the lists, which drops the units that stood behind a 0.
+    changes = rivure::withHiddenUnits(changes, game->list);
     if (options.dryRun) {
         summary("Dry run: what applying " + file + " to " + game->path + " would change.");
         std::printf("Dry run: nothing was changed.\n");
@@ -196,11 +263,14 @@ int main(int argc, char** argv) {
     switch (rivure::writeListIntoGame(*game, raw, report)) {
     case rivure::PatchOutcome::Written:
         break;
+    case rivure::PatchOutcome::BackupUnusable:
+        return fail(1, report.error + "; nothing was changed");
     case rivure::PatchOutcome::BackupFailed:
     case rivure::PatchOutcome::WriteFailed:
+    case rivure::PatchOutcome::Changed:
         return fail(3, report.error + "; nothing was changed");
     case rivure::PatchOutcome::CheckFailed:
-        return fail(3, report.error);
+        return fail(report.restored ? 4 : 3, report.error);
     }
     summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
@@ -211,4 +281,19 @@ int main(int argc, char** argv) {
     std::printf("Checked: read back as the editor reads it, the game's list is the list of %s.\n",
                 options.file->c_str());
     return 0;
+}
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    // What could not be shown counts as a failure: the user was not told.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int failure = errno;
+        std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
+                     std::strerror(failure));
+        std::fflush(stderr);
+        return status == 0 ? 3 : status;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        return status == 0 ? 3 : status;
+    return status;
 }
