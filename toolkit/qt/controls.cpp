@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <vector>
 
 namespace rivure {
@@ -65,6 +67,66 @@ class CaptionedFrame final : public QGroupBox {
     }
 };
 
+// Return and the keypad's Enter press the focused button, as Space does.
+class PushButton final : public QPushButton {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// A radio button of a group. The arrow keys go to the previous (Up, Left) or
+// next (Down, Right) enabled item in the items' order, wrapping around, and
+// select it as a click does.
+class RadioItem final : public QRadioButton {
+  public:
+    RadioItem(const QString& text, QWidget* parent, std::vector<QRadioButton*>& items)
+        : QRadioButton(text, parent), items_(items) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        const int count = static_cast<int>(items_.size());
+        const auto self = std::find(items_.begin(), items_.end(), this);
+        if (self == items_.end())
+            return;
+        int index = static_cast<int>(self - items_.begin());
+        for (int tried = 1; tried < count; ++tried) {
+            index = (index + step + count) % count;
+            QRadioButton* next = items_[static_cast<std::size_t>(index)];
+            if (!next->isEnabled())
+                continue;
+            next->setFocus(Qt::OtherFocusReason);
+            if (!next->isChecked())
+                next->click();
+            return;
+        }
+    }
+
+  private:
+    std::vector<QRadioButton*>& items_;
+};
+
 } // namespace
 
 // TLabel
@@ -97,7 +159,7 @@ void TLabel::autoSize() {
 
 // TButton
 
-TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new QPushButton)) {
+TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new PushButton)) {
     QPushButton* button = as<QPushButton>(*this);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
@@ -124,12 +186,25 @@ class TRadioGroup::ItemList final : public TStrings {
         buttons_->setExclusive(true);
         QObject::connect(buttons_, &QButtonGroup::idToggled, qt::widgetOf(group),
                          [this](int, bool checked) {
-                             if (checked && !group_.settingIndex_)
+                             if (!checked)
+                                 return;
+                             updateTabStop();
+                             if (!group_.settingIndex_)
                                  group_.Application().Dispatch([this] {
                                      if (group_.OnClick)
                                          group_.OnClick(&group_);
                                  });
                          });
+    }
+
+    // Only one button of the group is reached by Tab: the checked one, or the
+    // first when none is checked. The others take the focus by a click.
+    void updateTabStop() {
+        const int stop = std::max(0, buttons_->checkedId());
+        for (std::size_t i = 0; i < radios.size(); ++i)
+            radios[i]->setFocusPolicy(group_.TabOrder() < 0         ? Qt::NoFocus
+                                      : static_cast<int>(i) == stop ? Qt::StrongFocus
+                                                                    : Qt::ClickFocus);
     }
 
     void Clear() override {
@@ -138,10 +213,10 @@ class TRadioGroup::ItemList final : public TStrings {
         radios.clear();
     }
     void Add(const std::string& text) override {
-        auto* button = new QRadioButton(qt::text(text), qt::widgetOf(group_));
-        button->setFocusPolicy(group_.TabOrder() >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+        auto* button = new RadioItem(qt::text(text), qt::widgetOf(group_), radios);
         buttons_->addButton(button, static_cast<int>(radios.size()));
         radios.push_back(button);
+        updateTabStop();
         button->show();
         group_.arrange();
     }
@@ -192,6 +267,7 @@ void TRadioGroup::SetItemIndex(int index) {
         checked->setChecked(false);
         items_->group()->setExclusive(true);
     }
+    items_->updateTabStop();
     settingIndex_ = false;
 }
 
@@ -203,8 +279,7 @@ void TRadioGroup::SetBounds(int left, int top, int width, int height) {
 void TRadioGroup::SetTabOrder(int order) {
     TControl::SetTabOrder(order);
     qt::widgetOf(*this)->setFocusPolicy(Qt::NoFocus);
-    for (QRadioButton* button : items_->radios)
-        button->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+    items_->updateTabStop();
 }
 
 QWidget* qt::radioButton(const TRadioGroup& group, int index) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -324,8 +325,10 @@ void TForm::ApplyTabOrder() {
     for (TControl* control : ordered) {
         QList<QWidget*> chain{qt::widgetOf(*control)};
         chain += qt::widgetOf(*control)->findChildren<QWidget*>();
+        // A group's buttons are all linked, in their order, though only one
+        // of them at a time is reached by Tab.
         for (QWidget* widget : chain) {
-            if (!(widget->focusPolicy() & Qt::TabFocus))
+            if (!(widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(widget))
                 continue;
             if (previous)
                 QWidget::setTabOrder(previous, widget);
