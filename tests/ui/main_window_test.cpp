@@ -208,7 +208,7 @@ class MainWindowTest : public QObject {
 
     void missingEquipmentFileCancelledEndsBeforeAnyWindowIsShown() {
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         ShowRecorder shows;
         ModalAnswers answers;
         answers.expectFileDialogCancelled([](QFileDialog* dialog) {
@@ -232,7 +232,7 @@ class MainWindowTest : public QObject {
 
     void missingEquipmentFileChosenInTheDialogIsUsed() {
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         const std::filesystem::path elsewhere = game.game() / "copy.eqp";
         demo::writeBytes(elsewhere, demo::equipmentBytes(smallCatalogue()));
         ModalAnswers answers;
@@ -261,7 +261,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, datDir);
         QFETCH(bool, startsThere);
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         if (!datDir.isEmpty())
             std::filesystem::create_directories(game.game() / datDir.toStdString());
         const std::filesystem::path expected =

@@ -88,17 +88,15 @@ int main(int argc, char** argv) {
 
     rivure::RawList raw{};
     auto list = std::make_unique<rivure::PurchaseList>();
-    errno = 0;
-    const rivure::ListLoad listLoad = rivure::ReadPurchaseList(paths.GameExePath, raw, *list);
-    if (listLoad != rivure::ListLoad::Loaded)
-        return fail(1, rivure::listLoadMessage(listLoad, paths.GameExePath, errno));
+    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
+    if (listLoad.outcome != rivure::ListLoad::Loaded)
+        return fail(1, rivure::loadMessage(listLoad));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
-    errno = 0;
     const rivure::EquipmentLoadResult equipment =
-        rivure::LoadEquipmentFile(paths.EquipmentPath, *catalogue);
+        rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
-        return fail(1, rivure::equipmentLoadMessage(equipment, paths.EquipmentPath, errno));
+        return fail(1, rivure::loadMessage(equipment));
 
     if (options.output) {
         std::string error;

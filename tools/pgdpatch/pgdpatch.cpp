@@ -99,11 +99,9 @@ int badUsage(const std::string& message) {
 // nothing, after a warning, when it cannot.
 std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& path) {
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
-    errno = 0;
-    const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(path, *equipment);
+    const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(rivure::equipmentLoadMessage(result, path, errno) +
-             "; the units' classes and names are not checked");
+        warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
         return nullptr;
     }
     return equipment;
@@ -145,7 +143,7 @@ int restore(const rivure::GamePaths& paths) {
         return fail(3, error + "; nothing was changed");
     rivure::PatchReport report;
     const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    switch (rivure::RestoreFromBackup(paths.GameExePath, report)) {
+    switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
     case rivure::RestoreOutcome::Restored:
         std::printf("Restored %s from its backup %s; the backup was kept.\n", exe.c_str(),
                     report.backupPath.c_str());
@@ -211,7 +209,7 @@ int run(int argc, char** argv) {
 
     auto contents = std::make_unique<rivure::ListTextContents>();
     rivure::ListTextError error;
-    if (!rivure::ReadListTextFile(*options.file, *contents, error))
+    if (!rivure::readListTextFile(*options.file, *contents, error))
         return fail(1, rivure::listTextErrorMessage(*options.file, error));
 
     const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
@@ -229,11 +227,9 @@ int run(int argc, char** argv) {
     }
 
     auto game = std::make_unique<rivure::GameExecutable>();
-    errno = 0;
-    const rivure::ListLoad load = rivure::ReadGameExecutable(paths.GameExePath, *game);
-    if (load != rivure::ListLoad::Loaded)
-        return fail(3, rivure::listLoadMessage(load, paths.GameExePath, errno) +
-                           "; nothing was changed");
+    const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
+    if (load.outcome != rivure::ListLoad::Loaded)
+        return fail(3, rivure::loadMessage(load) + "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
@@ -242,7 +238,7 @@ int run(int argc, char** argv) {
             warn(rivure::unitWarningMessage(*options.file, warning));
 
     rivure::RawList raw{};
-    if (!rivure::PackRawList(contents->list, raw))
+    if (!rivure::packRawList(contents->list, raw))
         return fail(1, *options.file + ": the units do not fit the game's purchase list");
 
     const std::string& file = *options.file;
@@ -264,7 +260,7 @@ int run(int argc, char** argv) {
     }
 
     rivure::PatchReport report;
-    switch (rivure::WriteListIntoGame(*game, raw, report)) {
+    switch (rivure::writeListIntoGame(*game, raw, report)) {
     case rivure::PatchOutcome::Written:
         break;
     case rivure::PatchOutcome::BackupUnusable:
