@@ -614,6 +614,10 @@ bool isTemporaryName(std::string_view name) {
            name.substr(name.size() - TemporarySuffix.size()) == TemporarySuffix;
 }
 
+void removeLeftoverTemporariesBeside(const std::string& path) {
+    removeLeftoversBeside(path);
+}
+
 WriteOutcome writeFile(const std::string& path, std::span<const std::string_view> pieces,
                        const WriteRules& rules, std::string& error) {
 #ifdef _WIN32
