@@ -30,8 +30,13 @@ std::string joined(std::span<const std::string_view> pieces) {
 }
 
 // Overwrites the file's bytes in place and gives it back its modification
-// time, as a faulty disk would leave it: the same file, other bytes.
+// time, as a faulty disk would leave it: the same file, other bytes. (On
+// Windows the time cannot be set back to the nanosecond, which would make
+// it another program's change; the check's false alone stands for the fault.)
 void damageInPlace(const fs::path& file) {
+#ifdef _WIN32
+    (void)file;
+#else
     const fs::file_time_type modified = fs::last_write_time(file);
     {
         std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -39,6 +44,7 @@ void damageInPlace(const fs::path& file) {
         out << std::string(1000, 'x');
     }
     fs::last_write_time(file, modified);
+#endif
 }
 
 class WriteListIntoGameTest : public ::testing::Test {
@@ -250,7 +256,7 @@ TEST_F(WriteListIntoGameTest, AGoodBackupInAnotherLetterCaseIsAdoptedAndKept) {
     PatchReport report;
     ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_FALSE(report.backupMade);
-    EXPECT_EQ(report.backupPath, upper.string());
+    EXPECT_TRUE(fs::equivalent(report.backupPath, upper)) << report.backupPath;
     EXPECT_EQ(demo::readBytes(upper), original_);
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 
@@ -31,13 +32,47 @@ std::unique_ptr<TControl::Peer> makePeer(QWidget* widget) {
     return std::make_unique<TControl::Peer>(TControl::Peer{widget});
 }
 
-class RowHeightDelegate final : public QStyledItemDelegate {
+// Rows of a fixed height holding one line of plain text each. A row is
+// painted as the style paints an item view's text row, with one drawText
+// instead of the style's general item layout (icons, check boxes, wrapping,
+// eliding); the row with the focus frame is left to the style.
+class RowDelegate final : public QStyledItemDelegate {
   public:
-    RowHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+    RowDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(height_);
         return size;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (option.state & QStyle::State_HasFocus) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* view = option.widget;
+        QPalette::ColorGroup group =
+            (view ? view->isEnabled() : (option.state & QStyle::State_Enabled) != 0)
+                ? QPalette::Normal
+                : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QStyle* style = view ? view->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        // Where the style's item layout puts the line: centred in the row,
+        // the half pixel rounded down the row, the baseline one ascent below.
+        const QFontMetricsF metrics(option.font);
+        const qreal top = option.rect.y() + qRound((option.rect.height() - metrics.height()) / 2);
+        painter->drawText(QPointF(option.rect.x() + margin, top + metrics.ascent()),
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
     }
 
   private:
@@ -217,7 +252,8 @@ class TRadioGroup::ItemList final : public TStrings {
         buttons_->addButton(button, static_cast<int>(radios.size()));
         radios.push_back(button);
         updateTabStop();
-        button->show();
+        if (qt::widgetOf(group_)->isVisible())
+            button->show();
         group_.arrange();
     }
     int Count() const override { return static_cast<int>(radios.size()); }
@@ -361,7 +397,7 @@ void TListBox::SetItemIndex(int index) {
 void TListBox::SetItemHeight(int height) {
     QListWidget* list = as<QListWidget>(*this);
     QAbstractItemDelegate* previous = list->itemDelegate();
-    list->setItemDelegate(new RowHeightDelegate(list, height));
+    list->setItemDelegate(new RowDelegate(list, height));
     delete previous;
 }
 

@@ -171,7 +171,9 @@ TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     QWidget* widget = peer_->widget;
     widget->setParent(qt::widgetOf(Owner));
     widget->setFocusPolicy(Qt::NoFocus);
-    widget->show();
+    // A hidden form shows its children with itself.
+    if (widget->parentWidget()->isVisible())
+        widget->show();
     Owner.controls_.push_back(this);
 }
 
@@ -345,6 +347,10 @@ TApplication::TApplication(const std::string& programName)
         toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
         toolkitArgv[0] = toolkitProgramName.data();
         peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        // The toolkit's default font for whatever has none of its own, set
+        // before any widget exists: a widget made in Qt's default font
+        // would have that face found and loaded only to be replaced.
+        QApplication::setFont(qt::font(TFont{}));
     }
     QApplication::setQuitOnLastWindowClosed(false);
     if (ToolkitApplication* application = toolkitApplication())
