@@ -137,6 +137,10 @@ std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
     FileLock::Outcome outcome = FileLock::Outcome::Failed;
     int failure = 0;
     std::unique_ptr<FileLock> lock = FileLock::take(lockPath, wait, outcome, failure);
+    if (lock)
+        // A killed run's copy of the executable goes even when this run
+        // writes nothing.
+        removeLeftoverTemporariesBeside(exe);
     if (outcome == FileLock::Outcome::Busy)
         error = "another pgdpatch is patching " + exe + "; try again when it has finished";
     else if (!lock)
