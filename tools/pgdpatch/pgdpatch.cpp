@@ -8,23 +8,40 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "model/list_difference.h"
-#include "rivure_version.h"
+#include "platform/byte_stream.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/console.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr const char* Usage = "usage: pgdpatch [--game DIR] [--dry-run] FILE\n";
+namespace cli = rivure::cli;
 
-constexpr const char* Help =
-    "usage: pgdpatch [--game DIR] [--dry-run] FILE\n"
-    "\n"
+constexpr std::array OwnOptions{
+    cli::Option{"--dry-run", "", "", "change nothing; show what would be added and removed"},
+};
+
+constexpr cli::Syntax Syntax{
+    "pgdpatch", OwnOptions, "FILE",
+    1,          1,          "name the ASCII DRAV file to apply (- reads standard input)"};
+
+constexpr std::string_view About =
     "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
     "executable of a Panzer General installation.\n"
     "\n"
@@ -53,32 +70,54 @@ constexpr const char* Help =
     "bytes of the list change, and the list is read back and checked.\n"
     "To undo a change, copy the backup over the executable.\n"
     "\n"
-    "  --game DIR  use the game in DIR instead\n"
-    "  --dry-run   change nothing; show what would be added and removed\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "\n"
-    "Exit status: 0 applied, or nothing to change; 1 FILE was refused; 2 bad\n"
-    "usage; 3 the game could not be read or written (nothing was changed).\n";
+    "FILE - reads the file from standard input.\n";
 
-struct Options {
-    std::optional<std::string> game;
-    bool dryRun = false;
-    std::optional<std::string> file;
-};
+// What the run prints on standard output, written in one piece and checked.
+std::string summaryText;
+
+void print(const std::string& text) {
+    summaryText += text;
+}
 
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: %s\n", message.c_str());
+    cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n"));
     return status;
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: warning: %s\n", message.c_str());
+    cli::writeText(stderr, cli::shownMessage("pgdpatch: warning: " + message + "\n"));
 }
 
-int badUsage(const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: %s\n%s", message.c_str(), Usage);
-    return 2;
+// A DRAV file is about 15 KB; standard input is read up to this bound.
+constexpr std::size_t MostStandardInput = 1 << 20;
+
+// Reads the DRAV file from path, or from standard input for "-".
+bool readListText(const std::string& path, rivure::ListTextContents& contents,
+                  rivure::ListTextError& error) {
+    if (path != "-")
+        return rivure::ReadListTextFile(path, contents, error);
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes(MostStandardInput + 1);
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const std::size_t got = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin);
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (std::ferror(stdin)) {
+        error = {0, std::string("cannot read: ") + std::strerror(errno)};
+        return false;
+    }
+    if (size > MostStandardInput) {
+        error = {0, "more than " + std::to_string(MostStandardInput) +
+                        " bytes; an ASCII DRAV file is about 15 KB"};
+        return false;
+    }
+    rivure::MemoryStream in(std::span<const unsigned char>(bytes.data(), size));
+    return rivure::ReadListText(in, contents, error);
 }
 
 // The equipment catalogue when it could be loaded, for the checks and names;
@@ -100,101 +139,107 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
     const auto printUnit = [&](const char* what, std::int32_t unit) {
-        std::printf("  %s %s %s\n", what, rivure::unitNumberText(unit).c_str(),
-                    rivure::unitNameFor(unit, catalogue, contents).c_str());
+        print("  " + std::string(what) + " " + rivure::unitNumberText(unit) + " " +
+              cli::shownName(rivure::unitNameFor(unit, catalogue, contents)) + "\n");
     };
     for (const rivure::ListChange& change : changes) {
-        std::printf("%s, %s", std::string(rivure::CountryNames[change.country]).c_str(),
-                    std::string(rivure::ClassNames[change.classIndex]).c_str());
+        print(std::string(rivure::CountryNames[change.country]) + ", " +
+              std::string(rivure::ClassNames[change.classIndex]));
         if (change.added.empty() && change.removed.empty()) {
-            std::printf(": the same units in another order\n");
+            print(": the same units in another order\n");
             continue;
         }
-        std::printf(":\n");
+        print(":\n");
         for (const std::int32_t unit : change.added)
             printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
             printUnit("removed", unit);
     }
-    std::printf("Free slots: %d before, %d after\n", before.FreeSlots(), after.FreeSlots());
+    print("Free slots: " + std::to_string(before.FreeSlots()) + " before, " +
+          std::to_string(after.FreeSlots()) + " after\n");
 }
 
-} // namespace
+// Standard output in one piece; a failure to write it is reported.
+int finish(int status) {
+    if (cli::writeText(stdout, cli::shownMessage(summaryText)))
+        return status;
+    return fail(cli::NotWritten,
+                std::string("cannot write standard output: ") + std::strerror(errno));
+}
 
-int main(int argc, char** argv) {
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(Help, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::printf("pgdpatch (RIVUre) %s\n", RIVURE_VERSION);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--dry-run") {
-            options.dryRun = true;
-        } else if (!optionsEnded && arg == "--game") {
-            if (i + 1 == argc || options.game)
-                return badUsage("--game needs one value");
-            options.game = argv[++i];
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return badUsage("unknown argument " + std::string(arg));
-        } else if (options.file) {
-            return badUsage("one FILE only");
-        } else {
-            options.file = std::string(arg);
-        }
+int run(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
+    switch (parsed.action) {
+    case cli::Parsed::Action::ShowHelp:
+        print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
+              cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
+        return finish(cli::Done);
+    case cli::Parsed::Action::ShowVersion:
+        print(cli::versionLine("pgdpatch") + "\n");
+        return finish(cli::Done);
+    case cli::Parsed::Action::BadUsage:
+        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + parsed.error + "\n" +
+                                                 cli::usageLine(Syntax) + "\n"));
+        return cli::BadUsage;
+    case cli::Parsed::Action::Run:
+        break;
     }
-    if (!options.file)
-        return badUsage("name the ASCII DRAV file to apply");
+    std::optional<std::string> gameDir;
+    if (const std::string* dir = parsed.value("--game"))
+        gameDir = *dir;
+    const bool dryRun = parsed.has("--dry-run");
+    // The file as messages name it.
+    const std::string file =
+        parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
 
     auto contents = std::make_unique<rivure::ListTextContents>();
     rivure::ListTextError error;
-    if (!rivure::ReadListTextFile(*options.file, *contents, error))
-        return fail(1, rivure::listTextErrorMessage(*options.file, error));
+    if (!readListText(parsed.operands.front(), *contents, error)) {
+        error.what = cli::shownName(error.what);
+        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
+    }
 
-    const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
     if (!located)
-        return fail(3, "cannot tell where pgdpatch is installed; name the game with --game DIR");
+        return fail(cli::CannotUse,
+                    "cannot tell where pgdpatch is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
     auto game = std::make_unique<rivure::GameExecutable>();
     errno = 0;
     const rivure::ListLoad load = rivure::ReadGameExecutable(paths.GameExePath, *game);
     if (load != rivure::ListLoad::Loaded)
-        return fail(3, rivure::listLoadMessage(load, paths.GameExePath, errno) +
-                           "; nothing was changed");
+        return fail(cli::CannotUse, rivure::listLoadMessage(load, paths.GameExePath, errno) +
+                                        "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
     if (catalogue)
-        for (const rivure::UnitWarning& warning : rivure::checkUnits(*contents, *catalogue))
-            warn(rivure::unitWarningMessage(*options.file, warning));
+        for (rivure::UnitWarning warning : rivure::checkUnits(*contents, *catalogue)) {
+            warning.catalogueName = cli::shownName(warning.catalogueName);
+            warning.line.name = cli::shownName(warning.line.name);
+            warn(rivure::unitWarningMessage(file, warning));
+        }
 
     rivure::RawList raw{};
     if (!rivure::PackRawList(contents->list, raw))
-        return fail(1, *options.file + ": the units do not fit the game's purchase list");
+        return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
 
     const std::vector<rivure::ListChange> changes =
         rivure::changesBetween(game->list, contents->list);
-    const std::string& file = *options.file;
     const auto summary = [&](const std::string& heading) {
-        std::printf("%s\n", heading.c_str());
+        print(heading + "\n");
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
     };
     if (changes.empty()) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
-        return 0;
+        return finish(cli::Done);
     }
-    if (options.dryRun) {
+    if (dryRun) {
         summary("Dry run: what applying " + file + " to " + game->path + " would change.");
-        std::printf("Dry run: nothing was changed.\n");
-        return 0;
+        print("Dry run: nothing was changed.\n");
+        return finish(cli::Done);
     }
 
     rivure::PatchReport report;
@@ -203,17 +248,24 @@ int main(int argc, char** argv) {
         break;
     case rivure::PatchOutcome::BackupFailed:
     case rivure::PatchOutcome::WriteFailed:
-        return fail(3, report.error + "; nothing was changed");
+        return fail(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::PatchOutcome::CheckFailed:
-        return fail(3, report.error);
+        return fail(cli::NotWritten, report.error);
     }
     summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
-        std::printf("Backup: the original executable was copied to %s.\n",
-                    report.backupPath.c_str());
+        print("Backup: the original executable was copied to " + report.backupPath + ".\n");
     else
-        std::printf("Backup: %s exists already and was kept.\n", report.backupPath.c_str());
-    std::printf("Checked: read back as the editor reads it, the game's list is the list of %s.\n",
-                options.file->c_str());
-    return 0;
+        print("Backup: " + report.backupPath + " exists already and was kept.\n");
+    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
+          ".\n");
+    return finish(cli::Done);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    cli::holdOwnConsole();
+    return status;
 }
