@@ -109,6 +109,12 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
     return outcome;
 }
 
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -376,7 +382,10 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
         };
         Outcome result = run(tool.path, {"--version"});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, tool.name + " (RIVUre) " RIVURE_VERSION "\n");
+        // pgdlist's text other than its listing ends its lines as Windows does.
+        const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
+        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+            << result.out;
         for (const char* help : {"--help", "-h"}) {
             result = run(tool.path, {help});
             EXPECT_EQ(result.status, 0) << help;
