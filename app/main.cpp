@@ -1,5 +1,5 @@
-// rivure: the purchase list editor. It takes no options but --version; the
-// game is found from the program's own location.
+// rivure: the purchase list editor. It takes no options but --version (the
+// Windows program none); the game is found from the program's own location.
 
 #include "app/frame.h"
 #include "platform/own_path.h"
@@ -9,13 +9,36 @@
 #include <string>
 #include <string_view>
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("rivure (RIVUre) %s\n", RIVURE_VERSION);
-        return 0;
-    }
+#ifdef RIVURE_WINDOWS_ENTRY
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+
+int runEditor() {
     const std::string own = rivure::ownProgramPath();
     rivure::TApplication application(own.empty() ? std::string("rivure") : own);
     rivure::RunEditor(application, own);
     return 0;
 }
+
+} // namespace
+
+#ifdef RIVURE_WINDOWS_ENTRY
+// The Windows GUI entry point; its arguments are not used (a GUI program has
+// no console to answer --version on; its version is in its resources).
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return runEditor();
+}
+#else
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("rivure (RIVUre) %s\n", RIVURE_VERSION);
+        return 0;
+    }
+    return runEditor();
+}
+#endif

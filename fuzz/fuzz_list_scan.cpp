@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/raw_list.h"
+#include "tests/support/byte_by_byte_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -70,36 +71,6 @@ class ScanWindowFile final : public rivure::ByteStream {
     std::span<const unsigned char> content_;
 };
 
-// The scan written out plainly over the file's bytes: strings of 1 to 128
-// bytes after any zero bytes, the first that is "December" with its
-// terminator counts, and nothing whose end reaches 800000.
-std::int32_t referenceOffset(const ScanWindowFile& file) {
-    std::int64_t pos = ScanStart;
-    for (;;) {
-        pos = std::max(pos, file.contentStart());
-        while (file.at(pos) == 0)
-            ++pos;
-        if (file.at(pos) < 0)
-            return 0;
-        const std::int64_t start = pos;
-        std::int64_t stored = 1;
-        ++pos;
-        while (stored < rivure::StringLimit + 1 && file.at(pos - 1) != 0) {
-            if (file.at(pos) < 0)
-                return 0;
-            ++pos;
-            ++stored;
-        }
-        bool isMarker = stored == MarkerBytes;
-        for (std::int64_t i = 0; isMarker && i < MarkerBytes; ++i)
-            isMarker = file.at(start + i) == static_cast<unsigned char>(rivure::ListMarker[i]);
-        if (pos >= ScanEnd)
-            return 0;
-        if (isMarker)
-            return static_cast<std::int32_t>(pos + rivure::MarkerGap);
-    }
-}
-
 // An offset found points past a marker that is a string of the scan's own:
 // it begins the window, follows a zero byte, or follows whole 128-byte pieces
 // of a longer run of non-zero bytes.
@@ -139,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     const std::int32_t offset = rivure::FindListOffset(file);
     checkFoundOffset(file, offset);
-    FUZZ_CHECK(offset == referenceOffset(file));
+    FUZZ_CHECK(offset ==
+               rivure::test::scanByteByByte([&](std::int64_t at) { return file.at(at); }));
 
     // A second read of the same stream: the scan starts afresh after a seek back.
     rivure::RawList raw;

@@ -6,78 +6,95 @@
 
 namespace rivure {
 
-bool ReadZString(unsigned char* buffer, int limit, ByteStream& file) {
-    for (;;) {
-        const std::span<const unsigned char> bytes = file.buffered();
-        if (bytes.empty())
-            return true;
-        const auto first =
-            std::find_if(bytes.begin(), bytes.end(), [](unsigned char b) { return b != 0; });
-        file.consume(static_cast<std::size_t>(first - bytes.begin()));
-        if (first != bytes.end())
-            break;
-    }
-    // At most limit + 1 bytes, the first of them not zero, up to and with the
-    // first zero byte.
-    const std::size_t room = static_cast<std::size_t>(std::max(limit, 0)) + 1;
-    std::size_t stored = 0;
-    while (stored < room) {
-        const std::span<const unsigned char> bytes = file.buffered();
-        if (bytes.empty())
-            return true;
-        const std::size_t count = std::min(bytes.size(), room - stored);
-        const auto* zero = static_cast<const unsigned char*>(std::memchr(bytes.data(), 0, count));
-        const std::size_t taken = zero ? static_cast<std::size_t>(zero - bytes.data()) + 1 : count;
-        std::memcpy(buffer + stored, bytes.data(), taken);
-        file.consume(taken);
-        stored += taken;
-        if (zero)
-            break;
-    }
+bool ReadZString(std::span<const unsigned char> bytes, std::size_t& position, int limit,
+                 std::span<const unsigned char>& string) {
+    // 1. Pass over zero bytes up to the first byte that is not zero.
+    while (position < bytes.size() && bytes[position] == 0)
+        ++position;
+    if (position == bytes.size())
+        return true;
+    // 2. Take bytes from there up to and with the first zero byte, but no more
+    // than limit + 1 of them.
+    const std::size_t most = static_cast<std::size_t>(std::max(limit, 0)) + 1;
+    const std::size_t room = std::min(most, bytes.size() - position);
+    const void* zero = std::memchr(bytes.data() + position, 0, room);
+    const std::size_t taken =
+        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) -
+                                        (bytes.data() + position)) +
+                   1
+             : room;
+    // 3. The bytes end before the string is complete.
+    if (zero == nullptr && taken < most)
+        return true;
+    string = bytes.subspan(position, taken);
+    position += taken;
     return false;
 }
 
 namespace {
 
-// Moves a scan that stands at the start of a string past the buffered strings
-// in front of the next byte that could begin the marker. None of them is the
-// marker, and the strings behind a zero byte, or behind whole pieces of
-// StringLimit + 1 bytes of a long run, are the same however they were
-// reached; so the scan goes on exactly as if it had read them one by one.
-// Nothing is passed over from the end of the window on.
-void passOverStringsBeforeMarkerStart(ByteStream& file) {
-    const std::int64_t position = file.tell();
-    if (position >= ScanEnd)
-        return;
-    const std::span<const unsigned char> bytes = file.buffered();
-    if (bytes.empty())
-        return;
-    const std::size_t window =
-        std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(ScanEnd - position));
-    const unsigned char* const start = bytes.data();
-    const auto* candidate =
-        static_cast<const unsigned char*>(std::memchr(start, ListMarker[0], window));
-    const unsigned char* const end = candidate ? candidate : start + window;
-    const unsigned char* runStart = end;
-    while (runStart != start && runStart[-1] != 0)
-        --runStart;
+// The scan decides on strings that end before ScanEnd, and the list of a
+// marker found there begins at ScanEnd - 1 + MarkerGap at the latest: the
+// bytes from ScanStart to RegionEnd are all that a load looks at.
+constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
+
+// Those bytes of a file, read once, or as many of them as the file holds.
+class ListRegion {
+  public:
+    explicit ListRegion(ByteStream& file)
+        : bytes_(std::make_unique_for_overwrite<unsigned char[]>(RegionEnd - ScanStart)) {
+        file.seek(ScanStart);
+        size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
+    }
+
+    // The scan window: the bytes before ScanEnd.
+    std::span<const unsigned char> window() const {
+        return {bytes_.get(), std::min<std::size_t>(size_, ScanEnd - ScanStart)};
+    }
+
+    // The list's 1238 bytes from offset on; empty when the file ends first.
+    std::span<const unsigned char> list(std::int32_t offset) const {
+        const std::size_t start = static_cast<std::size_t>(offset - ScanStart);
+        if (start > size_ || size_ - start < 2 * RawListLength)
+            return {};
+        return {bytes_.get() + start, 2 * RawListLength};
+    }
+
+  private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// The scan over the window held in memory: the first string that is the
+// marker with its terminator, read before a string reaches ScanEnd, gives the
+// list's offset. The window's end stands for the file's end: a string that it
+// cuts short would end at ScanEnd or later.
+std::int32_t findListOffset(std::span<const unsigned char> window) {
     constexpr std::size_t piece = StringLimit + 1;
-    file.consume(runStart != start ? static_cast<std::size_t>(runStart - start)
-                                   : static_cast<std::size_t>(end - start) / piece * piece);
-}
-
-} // namespace
-
-std::int32_t FindListOffset(ByteStream& file) {
-    unsigned char buffer[StringLimit + 1]{};
-    constexpr std::size_t markerBytes = sizeof ListMarker; // with its terminator
-    file.seek(ScanStart);
+    std::size_t position = 0; // where a string of the scan begins, or zero bytes before one
+    std::span<const unsigned char> string;
     for (;;) {
-        passOverStringsBeforeMarkerStart(file);
-        if (ReadZString(buffer, StringLimit, file))
+        // Only a string that begins with the marker's first byte can be the
+        // marker. Every string the scan reads before the one that holds the
+        // next such byte ends before that byte, inside the window, so passing
+        // over them changes nothing. That string begins where its run of
+        // non-zero bytes begins (behind a zero byte, or at position), plus
+        // whole pieces of StringLimit + 1 bytes.
+        const auto* first = static_cast<const unsigned char*>(
+            std::memchr(window.data() + position, ListMarker[0], window.size() - position));
+        if (first == nullptr)
             return 0;
-        const bool isMarker = std::memcmp(buffer, ListMarker, markerBytes) == 0;
-        const std::int64_t q = file.tell();
+        const std::size_t candidate = static_cast<std::size_t>(first - window.data());
+        std::size_t runStart = candidate;
+        while (runStart > position && window[runStart - 1] != 0)
+            --runStart;
+        position = runStart + (candidate - runStart) / piece * piece;
+
+        if (ReadZString(window, position, StringLimit, string))
+            return 0;
+        const bool isMarker = string.size() == sizeof ListMarker &&
+                              std::memcmp(string.data(), ListMarker, sizeof ListMarker) == 0;
+        const std::int64_t q = ScanStart + static_cast<std::int64_t>(position);
         if (q >= ScanEnd)
             return 0;
         if (isMarker)
@@ -85,33 +102,30 @@ std::int32_t FindListOffset(ByteStream& file) {
     }
 }
 
-namespace {
-
-bool readListValues(ByteStream& file, std::int32_t offset, RawList& RawPurchaseList) {
-    file.seek(offset);
-    for (std::int16_t& value : RawPurchaseList) {
-        const int low = file.get();
-        const int high = low < 0 ? -1 : file.get();
-        if (high < 0)
-            return false;
-        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-    }
-    return true;
+void decodeListValues(std::span<const unsigned char> bytes, RawList& raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
 }
 
 } // namespace
 
+std::int32_t FindListOffset(ByteStream& file) {
+    return findListOffset(ListRegion(file).window());
+}
+
 ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+    const ListRegion region(file);
     ListRead read;
-    read.offset = FindListOffset(file);
+    read.offset = findListOffset(region.window());
     if (read.offset == 0)
         return read;
-    RawList raw;
-    if (!readListValues(file, read.offset, raw)) {
+    const std::span<const unsigned char> values = region.list(read.offset);
+    if (values.empty()) {
         read.outcome = ListLoad::Truncated;
         return read;
     }
-    RawPurchaseList = raw;
+    decodeListValues(values, RawPurchaseList);
     read.outcome = UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
     return read;
 }

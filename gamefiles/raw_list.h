@@ -28,13 +28,16 @@ inline constexpr int MarkerGap = 27;
 inline constexpr int StringLimit = 127;
 inline constexpr char ListMarker[] = "December";
 
-// Reads the next string from the stream's position into buffer (limit + 1
-// bytes at least): zero bytes are passed over, then up to limit + 1 bytes are
-// stored, ending with the first zero byte. Returns true when the end of the
-// stream came first; the buffer is then not to be compared.
-bool ReadZString(unsigned char* buffer, int limit, ByteStream& file);
+// Reads the next string of bytes from position on, as the scan reads strings:
+// zero bytes are passed over, then bytes are taken up to and with the first
+// zero byte, at most limit + 1 of them (a longer run of non-zero bytes is
+// read in pieces). Returns true when bytes end before the string does;
+// otherwise string holds the bytes taken and position lies just past them.
+bool ReadZString(std::span<const unsigned char> bytes, std::size_t& position, int limit,
+                 std::span<const unsigned char>& string);
 
-// The offset of the list's first value, or 0 when it is not found.
+// The offset of the list's first value, or 0 when it is not found. Reads the
+// bytes from ScanStart on once, into memory.
 std::int32_t FindListOffset(ByteStream& file);
 
 enum class ListLoad {

@@ -1,8 +1,12 @@
 #include "gamefiles/raw_list.h"
 
+#include "tests/support/byte_by_byte_scan.h"
+#include "tools/demogame/demo_game.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,16 +90,33 @@ TEST(FindListOffset, AStringThatBeganBeforeTheWindowIsReadFromItsStart) {
 TEST(ReadZString, ReadsLongRunsInPiecesOfLimitPlusOne) {
     Bytes file;
     put(file, 0, std::string("\0\0ab\0", 5) + nonZeroRun(130) + std::string(1, '\0'));
-    MemoryStream stream(file);
-    unsigned char buffer[128];
-    ASSERT_FALSE(ReadZString(buffer, 127, stream));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), std::string("ab\0", 3));
-    EXPECT_EQ(stream.tell(), 5);
-    ASSERT_FALSE(ReadZString(buffer, 127, stream));
-    EXPECT_EQ(stream.tell(), 5 + 128);
-    ASSERT_FALSE(ReadZString(buffer, 127, stream));
-    EXPECT_EQ(buffer[2], 0);
-    EXPECT_TRUE(ReadZString(buffer, 127, stream));
+    std::size_t position = 0;
+    std::span<const unsigned char> string;
+    ASSERT_FALSE(ReadZString(file, position, 127, string));
+    EXPECT_EQ(std::string(string.begin(), string.end()), std::string("ab\0", 3));
+    EXPECT_EQ(position, 5u);
+    ASSERT_FALSE(ReadZString(file, position, 127, string));
+    EXPECT_EQ(string.size(), 128u);
+    EXPECT_EQ(position, 5u + 128);
+    ASSERT_FALSE(ReadZString(file, position, 127, string));
+    EXPECT_EQ(string.size(), 3u);
+    EXPECT_EQ(string[2], 0);
+    EXPECT_TRUE(ReadZString(file, position, 127, string));
+}
+
+TEST(ReadZString, ReportsTheEndWhenTheBytesEndInsideAString) {
+    const Bytes file{0, 0, 'a', 'b'};
+    std::size_t position = 0;
+    std::span<const unsigned char> string;
+    EXPECT_TRUE(ReadZString(file, position, 127, string));
+    const Bytes zeros(10, 0);
+    position = 0;
+    EXPECT_TRUE(ReadZString(zeros, position, 127, string));
+    // A whole piece of limit + 1 bytes right at the end is a string.
+    const Bytes piece(4, 'x');
+    position = 0;
+    EXPECT_FALSE(ReadZString(piece, position, 3, string));
+    EXPECT_EQ(string.size(), 4u);
 }
 
 Bytes gameWithList(std::size_t marker, const std::vector<std::uint8_t>& listBytes,
@@ -141,6 +162,79 @@ TEST(ReadRawList, LeavesTheRawListAloneWithoutAMarker) {
     EXPECT_FALSE(ReadRawList(stream, raw));
     EXPECT_EQ(raw[0], 7);
     EXPECT_EQ(raw[618], 7);
+}
+
+// Strings, zero runs, long runs cut into pieces, near misses and markers, some
+// of them on the edges of the pieces and of the window; some files end early.
+std::vector<unsigned char> scanWindowFile(std::uint32_t seed) {
+    demo::Random random(seed);
+    std::string bytes(ScanStart - 300 + random.below(300), 'p');
+    static constexpr char letters[] = "Decmbrx Dz";
+    // Markers only from somewhere in the window on, in half of the files;
+    // before that near misses in their places.
+    const std::int64_t markersFrom =
+        random.below(2) ? ScanStart + random.below(ScanEnd - ScanStart + 100) : ScanEnd * 2;
+    const std::int64_t stop = ScanEnd + 200;
+    while (static_cast<std::int64_t>(bytes.size()) < stop) {
+        const std::string marker =
+            static_cast<std::int64_t>(bytes.size()) >= markersFrom ? "December" : "Decembex";
+        switch (random.below(8)) {
+        case 0:
+            bytes.append(1 + random.below(4), '\0');
+            break;
+        case 1: { // a long run, with the marker inside it near a piece's start
+            std::string run(100 + random.below(400), 'y');
+            // At a piece's start or a byte either side; at -1, which wraps, none.
+            const std::size_t at = static_cast<std::uint32_t>((StringLimit + 1) * random.below(3) +
+                                                              random.below(3) - 1);
+            if (at + marker.size() <= run.size())
+                run.replace(at, marker.size(), marker);
+            bytes += run;
+            bytes += '\0';
+            break;
+        }
+        case 2:
+            bytes += random.below(6) == 0 ? marker : marker.substr(0, 7);
+            bytes += random.below(4) == 0 ? marker.substr(7) : "z";
+            bytes += '\0';
+            break;
+        default: {
+            const std::size_t length = 1 + random.below(40);
+            for (std::size_t i = 0; i < length; ++i)
+                bytes += letters[random.below(sizeof letters - 1)];
+            bytes += '\0';
+        }
+        }
+        // Sometimes a marker right at the window's last places.
+        if (static_cast<std::int64_t>(bytes.size()) > ScanEnd - 2000 && random.below(20) == 0) {
+            bytes.resize(static_cast<std::size_t>(ScanEnd - 12 + random.below(8)), 'q');
+            bytes += '\0';
+            bytes += marker;
+            bytes += '\0';
+        }
+    }
+    if (random.below(3) == 0)
+        bytes.resize(
+            static_cast<std::size_t>(ScanStart - 10 + random.below(ScanEnd - ScanStart + 20)));
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(FindListOffset, FindsWhatAByteByByteScanFinds) {
+    int found = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        const std::vector<unsigned char> file = scanWindowFile(seed);
+        MemoryStream stream(file);
+        const std::int32_t expected = test::scanByteByByte([&](std::int64_t offset) {
+            return offset < static_cast<std::int64_t>(file.size())
+                       ? file[static_cast<std::size_t>(offset)]
+                       : -1;
+        });
+        ASSERT_EQ(FindListOffset(stream), expected) << "seed " << seed;
+        found += expected != 0;
+    }
+    // Both outcomes occur often enough to mean something.
+    EXPECT_GT(found, 40);
+    EXPECT_LT(found, 360);
 }
 
 } // namespace

@@ -12,23 +12,14 @@
 
 namespace rivure::demo {
 
+std::uint32_t Random::next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+}
+
 namespace {
-
-// xorshift32: the same files on every machine and every run.
-class Random {
-  public:
-    explicit Random(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
-
-  private:
-    std::uint32_t state_;
-};
 
 void putByte(std::string& bytes, std::int64_t offset, unsigned char value) {
     bytes[static_cast<std::size_t>(offset)] = static_cast<char>(value);

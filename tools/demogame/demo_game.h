@@ -12,6 +12,18 @@
 
 namespace rivure::demo {
 
+// xorshift32: the same files on every machine and every run.
+class Random {
+  public:
+    explicit Random(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
+    std::uint32_t next();
+    // A number from 0 to bound - 1; bound is at least 1.
+    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
+
+  private:
+    std::uint32_t state_;
+};
+
 struct Record {
     std::string name; // bytes; up to 19 fit the name field with its NUL
     std::uint8_t classCode = 0;

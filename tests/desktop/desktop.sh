@@ -1,0 +1,124 @@
+# Shared by the desktop tests and the start-up benchmark under Wine: an X
+# server of their own, a fresh Wine prefix, and the mouse and keyboard.
+# Source it; it needs Xvfb, xdotool, xwininfo (x11-utils) and ImageMagick,
+# and Wine for the Windows programs.
+
+WINE=wine
+WINESERVER=wineserver
+# Debian's wine launcher warns about a missing 32-bit Wine; our programs are 64-bit.
+[ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
+[ -x /usr/lib/wine/wineserver64 ] && WINESERVER=/usr/lib/wine/wineserver64
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# startDisplay DIR: an Xvfb of 1024 x 768 on a free display number, which
+# never resets (a desktop's server does not either); exports DISPLAY.
+startDisplay() {
+    local dir="$1"
+    rm -f "$dir/display-number"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp \
+        3>"$dir/display-number" >"$dir/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        [ -s "$dir/display-number" ] && break
+        sleep 0.1
+    done
+    [ -s "$dir/display-number" ] || {
+        echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+        return 1
+    }
+    export DISPLAY=":$(head -1 "$dir/display-number")"
+    unset WAYLAND_DISPLAY
+}
+
+stopDisplay() {
+    [ -n "${XVFB_PID:-}" ] || return 0
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+}
+
+# startWindowManager DIR: openbox on the display, for programs that need
+# one to be closed by the user (the close box and Alt+F4 are the window
+# manager's). Returns non-zero when there is none.
+startWindowManager() {
+    command -v openbox >/dev/null || return 1
+    openbox --sm-disable >"$1/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    local i
+    for i in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+stopWindowManager() {
+    [ -n "${OPENBOX_PID:-}" ] || return 0
+    kill "$OPENBOX_PID" 2>/dev/null || true
+    wait "$OPENBOX_PID" 2>/dev/null || true
+    OPENBOX_PID=
+}
+
+# makeWinePrefix DIR [desktop]: a fresh prefix in DIR with Wine's fonts in
+# C:\windows\Fonts (without them "MS Sans Serif" is a wider fallback), and
+# with "desktop" Wine's virtual desktop of 1024 x 768 (without it and without
+# a window manager Wine draws no frames). Leaves one wineserver running for
+# the prefix (stopWine ends it) so that each program starts in a moment.
+makeWinePrefix() {
+    export WINEPREFIX="$1"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    (
+        unset DISPLAY
+        "$WINESERVER" -p
+        timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
+        if [ "${2:-}" = desktop ]; then
+            printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer]' \
+                '"Desktop"="Default"' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' \
+                '"Default"="1024x768"' '' >"$WINEPREFIX/desktop.reg"
+            timeout 60 "$WINE" regedit /S "$(windowsPath "$WINEPREFIX/desktop.reg")" >/dev/null 2>&1
+        fi
+        # The processes started without a display go; the next program
+        # starts Wine's desktop on the display.
+        timeout 60 "$WINESERVER" -k 2>/dev/null || true
+        timeout 60 "$WINESERVER" -w 2>/dev/null || true
+    )
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    "$WINESERVER" -p
+}
+
+stopWine() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    timeout 30 "$WINESERVER" -k 2>/dev/null || true
+}
+
+# The Windows form of a Linux path, as Wine's drive Z: shows it.
+windowsPath() {
+    local p="Z:$1"
+    echo "${p//\//\\}"
+}
+
+# click X Y: the left button at a screen point.
+click() {
+    xdotool mousemove --sync "$1" "$2" click 1
+    sleep 0.3
+}
+
+# keys KEY...: key presses by X key name (Tab, shift+Tab, Down, Return, ...).
+keys() {
+    xdotool key --delay 120 "$@"
+    sleep 0.3
+}
+
+typeText() {
+    xdotool type --delay 30 "$1"
+    sleep 0.3
+}
+
+# screenshot FILE LEFT TOP WIDTH HEIGHT: a part of the screen as PNG.
+screenshot() {
+    import -window root -crop "$4x$5+$2+$3" +repage "$1"
+}

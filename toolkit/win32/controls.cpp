@@ -1,0 +1,387 @@
+#include "toolkit/controls.h"
+
+#include "toolkit/win32/win32_support.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace rivure {
+
+namespace {
+
+// Every control but a radio button after the first of its group starts a
+// group of its own, so that the arrow keys never leave it for another.
+std::unique_ptr<TControl::Peer> makePeer(TForm& form, const wchar_t* windowClass, DWORD style,
+                                         DWORD extendedStyle = 0) {
+    auto peer = std::make_unique<TControl::Peer>();
+    peer->hwnd = win32::createChild(form, *peer, windowClass, style | WS_GROUP, extendedStyle);
+    return peer;
+}
+
+std::string textOf(HWND window) {
+    return win32::utf8(win32::windowText(window));
+}
+
+void setText(HWND window, const std::string& text) {
+    SetWindowTextW(window, win32::wide(text).c_str());
+}
+
+struct TextSize {
+    int width = 0;
+    int height = 0;
+};
+
+TextSize measure(HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+}
+
+} // namespace
+
+// TLabel
+
+TLabel::TLabel(TForm& Owner) : TControl(Owner, makePeer(Owner, L"STATIC", SS_LEFT | SS_NOPREFIX)) {}
+
+std::string TLabel::Caption() const {
+    return textOf(peer().hwnd);
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    setText(peer().hwnd, caption);
+    autoSize();
+}
+
+void TLabel::fontChanged() {
+    autoSize();
+}
+
+void TLabel::autoSize() {
+    const TextSize size =
+        measure(win32::font(win32::effectiveFont(*this)), win32::windowText(peer().hwnd));
+    SetWindowPos(peer().hwnd, nullptr, 0, 0, std::max(1, size.width), size.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// TButton
+
+TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(Owner, L"BUTTON", BS_PUSHBUTTON)) {
+    peer().command = [this](HWND from, int code) {
+        if (code != BN_CLICKED || !IsWindowEnabled(from))
+            return;
+        Application().Dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    };
+}
+
+std::string TButton::Caption() const {
+    return textOf(peer().hwnd);
+}
+void TButton::SetCaption(const std::string& caption) {
+    setText(peer().hwnd, caption);
+}
+
+// TRadioGroup: a group box with the buttons beside it in the form (a group
+// box passes no notification on), each button pointing to the group.
+
+class TRadioGroup::ItemList final : public TStrings {
+  public:
+    explicit ItemList(TRadioGroup& group) : group_(group) {}
+
+    void Clear() override {
+        for (HWND button : buttons())
+            DestroyWindow(button);
+        buttons().clear();
+        checked = -1;
+    }
+    void Add(const std::string& text) override {
+        TControl::Peer& peer = group_.peer();
+        const bool first = buttons().empty();
+        HWND button = win32::createChild(group_.Owner(), peer, L"BUTTON",
+                                         BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) |
+                                             (IsWindowEnabled(peer.hwnd) ? 0 : WS_DISABLED));
+        setText(button, text);
+        SendMessageW(button, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(win32::font(win32::effectiveFont(group_))), FALSE);
+        // The buttons of a group follow one another in the dialog keys' order.
+        SetWindowPos(button, first ? peer.hwnd : buttons().back(), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        buttons().push_back(button);
+        group_.arrange();
+        updateTabStops();
+    }
+    int Count() const override { return static_cast<int>(group_.peer().parts.size()); }
+    std::string Strings(int index) const override {
+        return index >= 0 && index < Count() ? textOf(group_.peer().parts[index]) : std::string();
+    }
+
+    int checkedButton() const {
+        const std::vector<HWND>& all = group_.peer().parts;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (SendMessageW(all[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Only the checked button takes the focus by Tab (the first when none is).
+    void updateTabStops() {
+        const std::vector<HWND>& all = buttons();
+        const int stop = group_.TabOrder() < 0 ? -1 : std::max(0, checkedButton());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const LONG_PTR style = GetWindowLongPtrW(all[i], GWL_STYLE);
+            SetWindowLongPtrW(all[i], GWL_STYLE,
+                              static_cast<int>(i) == stop ? style | WS_TABSTOP
+                                                          : style & ~LONG_PTR{WS_TABSTOP});
+        }
+    }
+
+    std::vector<HWND>& buttons() { return group_.peer().parts; }
+
+    // The selection the user last saw raised, to raise a click only for a change.
+    int checked = -1;
+
+  private:
+    TRadioGroup& group_;
+};
+
+TRadioGroup::TRadioGroup(TForm& Owner)
+    : TControl(Owner, makePeer(Owner, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS)),
+      items_(std::make_unique<ItemList>(*this)) {
+    peer().command = [this](HWND from, int code) {
+        if (code != BN_CLICKED || from == peer().hwnd)
+            return;
+        const int now = items_->checkedButton();
+        items_->updateTabStops();
+        if (now == items_->checked || settingIndex_)
+            return;
+        items_->checked = now;
+        Application().Dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    };
+}
+
+TRadioGroup::~TRadioGroup() = default;
+
+std::string TRadioGroup::Caption() const {
+    return textOf(peer().hwnd);
+}
+void TRadioGroup::SetCaption(const std::string& caption) {
+    setText(peer().hwnd, caption);
+}
+
+void TRadioGroup::SetColumns(int columns) {
+    columns_ = std::max(1, columns);
+    arrange();
+}
+
+TStrings& TRadioGroup::Items() {
+    return *items_;
+}
+
+int TRadioGroup::ItemIndex() const {
+    return items_->checkedButton();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    settingIndex_ = true;
+    const std::vector<HWND>& all = items_->buttons();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        SendMessageW(all[i], BM_SETCHECK,
+                     static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    items_->checked = items_->checkedButton();
+    items_->updateTabStops();
+    settingIndex_ = false;
+}
+
+void TRadioGroup::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    arrange();
+}
+
+void TRadioGroup::SetTabOrder(int order) {
+    TControl::SetTabOrder(order);
+    HWND frame = peer().hwnd;
+    SetWindowLongPtrW(frame, GWL_STYLE,
+                      GetWindowLongPtrW(frame, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
+    items_->updateTabStops();
+}
+
+void TRadioGroup::fontChanged() {
+    arrange();
+}
+
+// Columns side by side below the caption; each column holds (count +
+// columns - 1) / columns buttons, the rows sharing the height left. The
+// buttons lie in the form, so the group's place is added.
+void TRadioGroup::arrange() {
+    const int count = items_->Count();
+    if (count == 0)
+        return;
+    const int perColumn = (count + columns_ - 1) / columns_;
+    const int textHeight = measure(win32::font(win32::effectiveFont(*this)), L"").height;
+    const int buttonWidth = (Width() - 10) / columns_;
+    const int room = Height() - textHeight - 5;
+    const int buttonHeight = std::max(1, room / perColumn);
+    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
+    const int left = Left(), top = Top();
+    for (int i = 0; i < count; ++i)
+        SetWindowPos(items_->buttons()[i], nullptr, left + (i / perColumn) * buttonWidth + 8,
+                     top + (i % perColumn) * buttonHeight + topMargin, std::max(1, buttonWidth),
+                     buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// TListBox
+
+class TListBox::ItemList final : public TStrings {
+  public:
+    explicit ItemList(HWND& list) : list_(list) {}
+    void Clear() override { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+    void Add(const std::string& text) override {
+        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
+    }
+    int Count() const override { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
+    std::string Strings(int index) const override {
+        const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, index, 0);
+        if (length == LB_ERR)
+            return {};
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        const LRESULT copied =
+            SendMessageW(list_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+        return win32::utf8(text);
+    }
+
+  private:
+    HWND& list_;
+};
+
+TListBox::TListBox(TForm& Owner)
+    : TControl(Owner, makePeer(Owner, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
+                               WS_EX_CLIENTEDGE)),
+      items_(std::make_unique<ItemList>(peer().hwnd)) {}
+
+TListBox::~TListBox() = default;
+
+TStrings& TListBox::Items() {
+    return *items_;
+}
+
+int TListBox::ItemIndex() const {
+    const LRESULT selected = SendMessageW(peer().hwnd, LB_GETCURSEL, 0, 0);
+    return selected == LB_ERR ? -1 : static_cast<int>(selected);
+}
+
+void TListBox::SetItemIndex(int index) {
+    SendMessageW(peer().hwnd, LB_SETCURSEL, index >= 0 && index < items_->Count() ? index : -1, 0);
+}
+
+void TListBox::SetItemHeight(int height) {
+    peer().itemHeight = height;
+    SendMessageW(peer().hwnd, LB_SETITEMHEIGHT, 0, height);
+}
+
+// TMemo: a multi-line edit. Its lines are the text's lines, divided by CR LF;
+// the lines the edit shows wrapped at its width are not counted.
+
+class TMemo::LineList final : public TStrings {
+  public:
+    explicit LineList(HWND& edit) : edit_(edit) {}
+    void Clear() override {
+        SetWindowTextW(edit_, L"");
+        added_ = 0;
+    }
+    void Add(const std::string& text) override {
+        std::wstring line;
+        for (const wchar_t c : win32::wide(text)) {
+            if (c == L'\n' && (line.empty() || line.back() != L'\r'))
+                line += L'\r';
+            line += c;
+        }
+        std::wstring whole = Count() == 0 ? line : win32::windowText(edit_) + L"\r\n" + line;
+        SetWindowTextW(edit_, whole.c_str());
+        ++added_;
+        SendMessageW(edit_, EM_SETSEL, 0, 0);
+        SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    }
+    int Count() const override { return static_cast<int>(lines().size()); }
+    std::string Strings(int index) const override {
+        const std::vector<std::wstring> all = lines();
+        return index >= 0 && index < static_cast<int>(all.size()) ? win32::utf8(all[index])
+                                                                  : std::string();
+    }
+
+  private:
+    std::vector<std::wstring> lines() const {
+        const std::wstring text = win32::windowText(edit_);
+        std::vector<std::wstring> result;
+        if (text.empty() && added_ == 0)
+            return result;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = text.find(L"\r\n", start);
+            result.push_back(text.substr(start, end == std::wstring::npos ? end : end - start));
+            if (end == std::wstring::npos)
+                return result;
+            start = end + 2;
+        }
+    }
+
+    HWND& edit_;
+    int added_ = 0;
+};
+
+TMemo::TMemo(TForm& Owner)
+    : TControl(Owner, makePeer(Owner, L"EDIT", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
+                               WS_EX_CLIENTEDGE)),
+      lines_(std::make_unique<LineList>(peer().hwnd)) {
+    // No limit but the edit's own.
+    SendMessageW(peer().hwnd, EM_SETLIMITTEXT, 0, 0);
+}
+
+TMemo::~TMemo() = default;
+
+TStrings& TMemo::Lines() {
+    return *lines_;
+}
+
+// An edit takes its scroll bars when it is created: it is made again with
+// the other style, in the same place, with the same text.
+void TMemo::SetScrollBars(TScrollStyle style) {
+    Peer& memo = peer();
+    HWND old = memo.hwnd;
+    const LONG_PTR current = GetWindowLongPtrW(old, GWL_STYLE);
+    const bool vertical = style == TScrollStyle::ssVertical;
+    if (((current & WS_VSCROLL) != 0) == vertical)
+        return;
+    const auto newStyle =
+        static_cast<DWORD>((current & ~LONG_PTR{WS_VSCROLL}) | (vertical ? WS_VSCROLL : 0));
+    const int left = Left(), top = Top(), width = Width(), height = Height();
+    HWND fresh = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE)), L"EDIT",
+                                 win32::windowText(old).c_str(), newStyle, left, top, width, height,
+                                 GetParent(old),
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (!fresh)
+        throw std::runtime_error("cannot create a window of the class EDIT");
+    SetWindowLongPtrW(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&memo));
+    SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowLongPtrW(old, GWLP_USERDATA, 0);
+    DestroyWindow(old);
+    memo.hwnd = fresh;
+    if (Owner().peer().focus == old)
+        Owner().peer().focus = fresh;
+    SendMessageW(fresh, EM_SETLIMITTEXT, 0, 0);
+    win32::applyFont(*this);
+}
+
+} // namespace rivure

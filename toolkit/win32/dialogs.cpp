@@ -1,0 +1,74 @@
+#include "toolkit/dialogs.h"
+
+#include "toolkit/win32/win32_support.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace rivure {
+
+namespace {
+
+// "description|mask|..." with every "|" a terminator, and one more at the end.
+std::wstring filterList(const std::string& filter) {
+    std::wstring list = win32::wide(filter);
+    for (wchar_t& c : list)
+        if (c == L'|')
+            c = L'\0';
+    list.push_back(L'\0');
+    list.push_back(L'\0');
+    return list;
+}
+
+bool hasExtension(const std::wstring& name) {
+    const std::size_t start = name.find_last_of(L"\\/:");
+    return name.find(L'.', start == std::wstring::npos ? 0 : start + 1) != std::wstring::npos;
+}
+
+} // namespace
+
+// The dialog is given no default extension: it would append the selected
+// filter's extension instead. A name typed without one gets DefaultExt here,
+// whatever filter is selected.
+bool TFileDialog::run(bool save) {
+    const std::wstring title = win32::wide(title_);
+    const std::wstring filter = filter_.empty() ? std::wstring() : filterList(filter_);
+    const std::wstring directory = win32::fromAnsi(initialDir_);
+    // Room for the longest path the wide functions take.
+    std::vector<wchar_t> file(32768, L'\0');
+    for (;;) {
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = file.data();
+        dialog.nMaxFile = static_cast<DWORD>(file.size());
+        dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+        dialog.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
+        dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+        BOOL chosen = FALSE;
+        win32::runModal([&](HWND owner) {
+            dialog.hwndOwner = owner;
+            chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+        });
+        if (!chosen)
+            return false;
+        std::wstring name = file.data();
+        if (!defaultExt_.empty() && !hasExtension(name))
+            name += L"." + win32::wide(defaultExt_);
+        // The file functions below take ANSI names: a name the code page
+        // cannot hold would open another file or none.
+        std::string ansi;
+        if (win32::toAnsi(name, ansi)) {
+            fileName_ = std::move(ansi);
+            return true;
+        }
+        win32::messageBox(L"The name " + name +
+                              L" holds characters that this program cannot use in a file "
+                              L"name on this system. Please choose a name without them.",
+                          title.empty() ? std::wstring(L"RIVUre") : title, MB_OK | MB_ICONWARNING);
+    }
+}
+
+} // namespace rivure

@@ -1,0 +1,441 @@
+#include "toolkit/forms.h"
+
+#include "toolkit/controls.h"
+#include "toolkit/win32/win32_support.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace rivure {
+
+namespace {
+
+constexpr const wchar_t* ApplicationClass = L"RIVUreApplication";
+constexpr const wchar_t* FormClass = L"RIVUreForm";
+
+TForm* formOf(HWND window) {
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool isForm(HWND window) {
+    wchar_t name[32];
+    return window && GetClassNameW(window, name, 32) > 0 && std::wstring(name) == FormClass;
+}
+
+// A control of form that takes the focus by Tab, first in the tab order.
+HWND firstTabStop(HWND form) {
+    return GetNextDlgTabItem(form, nullptr, FALSE);
+}
+
+LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* dc = reinterpret_cast<HDC>(wParam);
+    const TControl::Peer* peer = win32::peerOf(reinterpret_cast<HWND>(lParam));
+    if (!peer || !peer->control)
+        return DefWindowProcW(form, message, wParam, lParam);
+    const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
+    SetTextColor(dc, win32::colour(win32::effectiveFont(*peer->control).Color));
+    SetBkColor(dc, GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+LRESULT handleFormMessage(TForm& form, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        form.Close();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window, focus))
+                form.peer().focus = focus;
+        } else if (!HIWORD(wParam)) {
+            HWND focus = form.peer().focus;
+            if (!focus || !IsWindow(focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus))
+                focus = firstTabStop(window);
+            if (focus)
+                SetFocus(focus);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (HWND focus = form.peer().focus; focus && IsWindow(focus) && IsWindowEnabled(focus))
+            SetFocus(focus);
+        else if (HWND first = firstTabStop(window))
+            SetFocus(first);
+        return 0;
+    case WM_NEXTDLGCTL: {
+        // Sent by IsDialogMessage and by a multi-line edit for Tab.
+        HWND next = lParam ? reinterpret_cast<HWND>(wParam)
+                           : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+        if (next)
+            SetFocus(next);
+        return 0;
+    }
+    case WM_COMMAND: {
+        HWND from = reinterpret_cast<HWND>(lParam);
+        TControl::Peer* peer = win32::peerOf(from);
+        if (from && peer && peer->command && IsChild(window, from))
+            peer->command(from, HIWORD(wParam));
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        return colours(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// No C++ exception leaves a window procedure: the handlers run through
+// Dispatch, and anything else is shown here.
+LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TForm* form = formOf(window);
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return handleFormMessage(*form, window, message, wParam, lParam);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        form->Application().Dispatch([&] { std::rethrow_exception(error); });
+    }
+    return 0;
+}
+
+void registerClasses() {
+    static bool registered = false;
+    if (registered)
+        return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = formProcedure;
+    form.hInstance = instance;
+    form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!form.hIcon)
+        form.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    form.lpszClassName = FormClass;
+    WNDCLASSEXW application = form;
+    application.lpfnWndProc = DefWindowProcW;
+    application.lpszClassName = ApplicationClass;
+    if (!RegisterClassExW(&form) || !RegisterClassExW(&application))
+        throw std::runtime_error("cannot register the window classes");
+    registered = true;
+}
+
+// Presses the focused push button for Enter and keypad Enter, as a dialog
+// does with its default button; true when the key was taken.
+bool pressFocusedButton(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
+        return false;
+    HWND focus = GetFocus();
+    const TControl::Peer* peer = win32::peerOf(focus);
+    if (!focus || focus != message.hwnd || !peer || !dynamic_cast<TButton*>(peer->control))
+        return false;
+    if (IsWindowEnabled(focus))
+        SendMessageW(GetParent(focus), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(focus));
+    return true;
+}
+
+} // namespace
+
+std::string applicationTitle(const std::string& programName) {
+    // The name comes from the ANSI file functions; cut it in wide characters,
+    // where no byte of a double-byte character can pass for a backslash.
+    std::wstring name = win32::wide(programName);
+    const std::size_t slash = name.find_last_of(L"/\\");
+    if (slash != std::wstring::npos)
+        name = name.substr(slash + 1);
+    name = name.substr(0, name.find(L'.'));
+    if (name.size() > 1)
+        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+    return win32::utf8(name);
+}
+
+// TComponent, TControl
+
+TComponent::TComponent(TForm& Owner) : owner_(Owner) {
+    if (static_cast<TComponent*>(&Owner) != this)
+        Owner.insertComponent(this);
+}
+
+TApplication& TComponent::Application() const {
+    return owner_.application_;
+}
+
+TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
+    : TComponent(Owner), peer_(std::move(peer)) {
+    peer_->control = this;
+    Owner.controls_.push_back(this);
+}
+
+TControl::~TControl() = default;
+
+namespace {
+
+RECT boundsInParent(HWND window) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+} // namespace
+
+int TControl::Left() const {
+    return boundsInParent(peer_->hwnd).left;
+}
+int TControl::Top() const {
+    return boundsInParent(peer_->hwnd).top;
+}
+int TControl::Width() const {
+    const RECT bounds = boundsInParent(peer_->hwnd);
+    return bounds.right - bounds.left;
+}
+int TControl::Height() const {
+    const RECT bounds = boundsInParent(peer_->hwnd);
+    return bounds.bottom - bounds.top;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    MoveWindow(peer_->hwnd, left, top, width, height, TRUE);
+}
+
+bool TControl::Enabled() const {
+    return IsWindowEnabled(peer_->hwnd) != FALSE;
+}
+void TControl::SetEnabled(bool enabled) {
+    EnableWindow(peer_->hwnd, enabled);
+    for (HWND part : peer_->parts)
+        EnableWindow(part, enabled);
+}
+
+void TControl::SetFont(const TFont& font) {
+    peer_->font = font;
+    peer_->ownFont = true;
+    win32::applyFont(*this);
+    fontChanged();
+}
+
+void TControl::SetTabOrder(int order) {
+    tabOrder_ = order;
+    const LONG_PTR style = GetWindowLongPtrW(peer_->hwnd, GWL_STYLE);
+    SetWindowLongPtrW(peer_->hwnd, GWL_STYLE,
+                      order >= 0 ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP});
+}
+
+// TForm
+
+TForm::TForm(TApplication& application)
+    : TComponent(*this), application_(application), peer_(std::make_unique<Peer>()) {
+    peer_->hwnd = CreateWindowExW(
+        0, FormClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+        CW_USEDEFAULT, win32::applicationWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!peer_->hwnd)
+        throw std::runtime_error("cannot create a window");
+    SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TForm::~TForm() {
+    // The windows go first, so that no message reaches a control being destroyed.
+    SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, 0);
+    for (TControl* control : controls_) {
+        SetWindowLongPtrW(control->peer().hwnd, GWLP_USERDATA, 0);
+        for (HWND part : control->peer().parts)
+            SetWindowLongPtrW(part, GWLP_USERDATA, 0);
+    }
+    DestroyWindow(peer_->hwnd);
+    components_.clear();
+}
+
+std::string TForm::Caption() const {
+    return win32::utf8(win32::windowText(peer_->hwnd));
+}
+void TForm::SetCaption(const std::string& caption) {
+    SetWindowTextW(peer_->hwnd, win32::wide(caption).c_str());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    SetWindowPos(peer_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    peer_->placed = false;
+}
+
+// The outer size is the defined one; a centred form is centred on the work
+// area (the screen without the taskbar), once, when it is first shown.
+void TForm::placeOnScreen() {
+    peer_->placed = true;
+    int left = left_, top = top_;
+    if (position_ == TPosition::poScreenCenter) {
+        RECT area{};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+            area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        left = area.left + (area.right - area.left - width_) / 2;
+        top = area.top + (area.bottom - area.top - height_) / 2;
+    }
+    SetWindowPos(peer_->hwnd, nullptr, left, top, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetFont(const TFont& font) {
+    peer_->font = font;
+    for (TControl* control : controls_)
+        if (!control->peer().ownFont)
+            win32::applyFont(*control);
+}
+
+void TForm::Show() {
+    HWND window = peer_->hwnd;
+    if (!peer_->placed)
+        placeOnScreen();
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+}
+
+void TForm::Hide() {
+    ShowWindow(peer_->hwnd, SW_HIDE);
+}
+bool TForm::Visible() const {
+    return IsWindowVisible(peer_->hwnd) != FALSE;
+}
+
+void TForm::Close() {
+    closing();
+    ShowWindow(peer_->hwnd, SW_HIDE);
+}
+
+void TForm::closing() {
+    if (application_.MainForm() == this)
+        application_.Terminate();
+}
+
+void TForm::DoCreate() {
+    application_.Dispatch([this] {
+        if (OnCreate)
+            OnCreate(this);
+    });
+}
+
+// The dialog keys follow the windows' order among their siblings: the
+// controls that take the focus come first, in tab order, each a group of its
+// own for the arrow keys, a radio group's buttons together as one group.
+void TForm::ApplyTabOrder() {
+    std::vector<TControl*> ordered;
+    for (TControl* control : controls_)
+        if (control->TabOrder() >= 0)
+            ordered.push_back(control);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    HWND previous = HWND_TOP;
+    auto follow = [&](HWND window) {
+        SetWindowPos(window, previous, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        previous = window;
+    };
+    for (TControl* control : ordered) {
+        const TControl::Peer& peer = control->peer();
+        if (peer.parts.empty()) {
+            follow(peer.hwnd);
+            continue;
+        }
+        for (HWND part : peer.parts)
+            follow(part);
+        // A group's frame lies below everything, so that it never paints over
+        // its buttons.
+        SetWindowPos(peer.hwnd, HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
+// TApplication
+
+TApplication::TApplication(const std::string& programName)
+    : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
+    registerClasses();
+    peer_->window = CreateWindowExW(0, ApplicationClass, win32::wide(title_).c_str(), WS_POPUP, 0,
+                                    0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!peer_->window)
+        throw std::runtime_error("cannot create the application window");
+    win32::applicationWindow = peer_->window;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    if (win32::applicationWindow == peer_->window)
+        win32::applicationWindow = nullptr;
+    DestroyWindow(peer_->window);
+}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form) {
+    if (mainForm_ == nullptr) {
+        mainForm_ = form.get();
+        // The main form has the taskbar button; the others, owned by the
+        // hidden application window, have none.
+        HWND window = form->peer().hwnd;
+        SetWindowLongPtrW(window, GWL_EXSTYLE,
+                          GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+    }
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (terminated_ || mainForm_ == nullptr)
+        return;
+    mainForm_->Show();
+    if (terminated_)
+        return;
+    running_ = true;
+    MSG message;
+    while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (pressFocusedButton(message))
+            continue;
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (isForm(root) && IsDialogMessageW(root, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Posted with no loop running, the quit would end the next modal loop
+    // (a message box) at once instead.
+    if (running_)
+        PostQuitMessage(0);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
+    return win32::messageBox(win32::wide(text), win32::wide(caption),
+                             static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK));
+}
+
+void TApplication::ShowException(const std::string& message) {
+    win32::messageBox(win32::wide(message + "."), win32::wide(title_), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Dispatch(const std::function<void()>& action) noexcept {
+    try {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            ShowException(error.what());
+        } catch (...) {
+            ShowException("");
+        }
+    } catch (...) {
+        // The error box itself failed; the loop goes on without it.
+    }
+}
+
+} // namespace rivure

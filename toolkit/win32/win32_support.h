@@ -1,0 +1,92 @@
+#pragma once
+
+// Inside the Win32 backend only: the window objects behind the toolkit's
+// types, text conversions, fonts and the modal rule.
+
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// The toolkit's own TApplication::MessageBox, not the A or W function.
+#undef MessageBox
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rivure {
+
+// A control's windows: its own and, for a radio group, its buttons. Each of
+// them points back here through GWLP_USERDATA.
+struct TControl::Peer {
+    HWND hwnd = nullptr;
+    std::vector<HWND> parts;
+    TControl* control = nullptr;
+    // Without a font of its own the control shows its form's.
+    TFont font;
+    bool ownFont = false;
+    // Rows of a list box; its font resets them, so they are set again.
+    int itemHeight = 0;
+    // WM_COMMAND from one of the windows: the window and the notification code.
+    std::function<void(HWND from, int code)> command;
+};
+
+struct TForm::Peer {
+    HWND hwnd = nullptr;
+    TFont font;
+    // The control that had the focus when the form was last active.
+    HWND focus = nullptr;
+    bool placed = false;
+    // Control identifiers start above those the dialog keys send (IDOK, IDCANCEL).
+    int nextId = 100;
+};
+
+struct TApplication::Peer {
+    // Hidden; the owner of every form, as the toolkit's application window.
+    HWND window = nullptr;
+};
+
+namespace win32 {
+
+// UTF-8 as wide text. Text that is not UTF-8 (a path from the ANSI functions)
+// is read in the ANSI code page instead.
+std::wstring wide(const std::string& text);
+std::string utf8(const std::wstring& text);
+// Names for the ANSI file functions: true when the ANSI code page holds every
+// character of name, so that the result names the same file.
+bool toAnsi(const std::wstring& name, std::string& result);
+std::wstring fromAnsi(const std::string& text);
+
+std::wstring windowText(HWND window);
+
+// The font, created once and kept until the process ends. Where the face is
+// not installed, a sans-serif face of the same proportions stands in.
+HFONT font(const TFont& font);
+COLORREF colour(TColor color);
+
+TControl::Peer* peerOf(HWND window);
+// A child window of form's client area, pointing back to peer.
+HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, DWORD style,
+                 DWORD extendedStyle = 0);
+// The font the control shows: its own or its form's.
+const TFont& effectiveFont(const TControl& control);
+void applyFont(TControl& control);
+
+// The hidden window of the application object that lives now.
+extern HWND applicationWindow;
+
+// Runs a modal dialog or message box with every window of the application
+// disabled meanwhile and enabled again afterwards. run gets the owner to give
+// the dialog: the active form, else the hidden application window.
+void runModal(const std::function<void(HWND owner)>& run);
+int messageBox(const std::wstring& text, const std::wstring& caption, UINT style);
+
+} // namespace win32
+
+} // namespace rivure
