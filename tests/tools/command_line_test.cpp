@@ -163,7 +163,7 @@ TEST(ParseCommandLine, EachManner) {
     for (const Case& c : cases) {
         std::string line;
         for (const std::string_view argument : c.arguments)
-            line += " " + std::string(argument);
+            (line += " ") += argument;
         SCOPED_TRACE(std::string(c.syntax->program) + line + (c.windows ? " (Windows)" : ""));
         const Parsed parsed = parse(c);
         EXPECT_EQ(parsed.action, c.action);
@@ -185,7 +185,7 @@ TEST(UsageLine, NamesEveryOptionButHelpAndVersion) {
 }
 
 TEST(OptionsHelp, ListsEveryOptionOnItsOwnLine) {
-    const std::string help = "\n" + optionsHelp(Patcher, false);
+    const std::string help = std::string("\n").append(optionsHelp(Patcher, false));
     for (const char* line :
          {"  --help, -h ", "  --version ", "  --game DIR ", "  --dry-run ", "  -- "})
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line << "\n" << help;
@@ -200,7 +200,8 @@ TEST(VersionLine, IsTheProjectsVersion) {
 TEST(ExitStatusHelp, GivesEachStatusOneLine) {
     const std::string_view help = exitStatusHelp();
     for (const int status : {Done, CannotUse, BadUsage, NotWritten, CheckFailed})
-        EXPECT_NE(help.find("\n  " + std::to_string(status) + "  "), std::string_view::npos)
+        EXPECT_NE(help.find(std::string("\n  ") + std::to_string(status) + "  "),
+                  std::string_view::npos)
             << status;
 }
 

@@ -73,7 +73,7 @@ Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> 
         }
         const Option* option = findOption(syntax, name);
         if (option == nullptr) {
-            badUsage("unknown option " + std::string(argument));
+            badUsage(std::string("unknown option ").append(argument));
             continue;
         }
         const std::string key(option->name);
@@ -117,14 +117,16 @@ Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> 
 }
 
 std::string usageLine(const Syntax& syntax) {
-    std::string line = "usage: " + std::string(syntax.program);
+    std::string line = "usage: ";
+    line += syntax.program;
     for (const std::span<const Option> table : {commonOptions(), syntax.options})
         for (const Option& option : table) {
             if (option.name == "--help" || option.name == "--version")
                 continue;
-            line += " [" + std::string(option.name);
+            line += " [";
+            line += option.name;
             if (!option.value.empty())
-                line += " " + std::string(option.value);
+                (line += " ") += option.value;
             line += "]";
         }
     if (!syntax.operands.empty()) {
@@ -140,11 +142,11 @@ std::string optionsHelp(const Syntax& syntax, bool windows) {
         for (const Option& option : table) {
             std::string names(option.name);
             if (!option.alias.empty())
-                names += ", " + std::string(option.alias);
+                (names += ", ") += option.alias;
             if (option.name == "--help" && windows)
                 names += ", /?";
             if (!option.value.empty())
-                names += " " + std::string(option.value);
+                (names += " ") += option.value;
             rows.emplace_back(std::move(names), option.help);
         }
     rows.emplace_back("--", "end the options: every argument after it is a file name");

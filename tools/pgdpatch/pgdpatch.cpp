@@ -112,7 +112,7 @@ bool readListText(const std::string& path, rivure::ListTextContents& contents,
         return false;
     }
     if (size > MostStandardInput) {
-        error = {0, "more than " + std::to_string(MostStandardInput) +
+        error = {0, std::string("more than ") + std::to_string(MostStandardInput) +
                         " bytes; an ASCII DRAV file is about 15 KB"};
         return false;
     }
@@ -139,7 +139,7 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
     const auto printUnit = [&](const char* what, std::int32_t unit) {
-        print("  " + std::string(what) + " " + rivure::unitNumberText(unit) + " " +
+        print(std::string("  ") + what + " " + rivure::unitNumberText(unit) + " " +
               cli::shownName(rivure::unitNameFor(unit, catalogue, contents)) + "\n");
     };
     for (const rivure::ListChange& change : changes) {
@@ -155,7 +155,7 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
         for (const std::int32_t unit : change.removed)
             printUnit("removed", unit);
     }
-    print("Free slots: " + std::to_string(before.FreeSlots()) + " before, " +
+    print(std::string("Free slots: ") + std::to_string(before.FreeSlots()) + " before, " +
           std::to_string(after.FreeSlots()) + " after\n");
 }
 
