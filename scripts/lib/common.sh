@@ -10,7 +10,8 @@ TEST_BUILD="$ROOT/build-test"
 
 # What the core, the tools and the editor need to build, named as Debian
 # packages; the README lists the same for other systems.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-freefont-ttf fonts-liberation)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-freefont-ttf fonts-liberation
+    libxcb1-dev pkg-config)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 BASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
@@ -36,6 +37,9 @@ declare -A PACKAGE_PROBES=(
     [xauth]="command xauth"
     [xdotool]="command xdotool"
     [openbox]="command openbox"
+    [x11-utils]="command xwininfo"
+    [valgrind]="command valgrind"
+    [dbus-daemon]="command dbus-run-session"
     [imagemagick]="command convert"
     [dbus]="command dbus-daemon"
     [locales]="command localedef"
@@ -53,7 +57,7 @@ declare -A PACKAGE_PROBES=(
     [libxcb1-dev]="pkg-config xcb"
     [libxcb-damage0-dev]="pkg-config xcb-damage"
     [fonts-freefont-ttf]="font FreeSans"
-    [fonts-liberation]="font Liberation Sans"
+    [fonts-liberation]="font Liberation Sans Narrow"
 )
 
 # True when one of the probes of a package finds it.

@@ -9,9 +9,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#ifdef RIVURE_QT_X11
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace rivure {
 
@@ -53,6 +62,49 @@ ToolkitApplication* toolkitApplication() {
     return dynamic_cast<ToolkitApplication*>(QCoreApplication::instance());
 }
 
+// The frame around a top-level window, once the window manager has told it;
+// nothing before. On X11 that is the window's _NET_FRAME_EXTENTS: Qt's own
+// frame margins are measured from the window tree when the property is
+// missing, and are wrong while the manager is still building the frame.
+// Elsewhere Qt's margins are taken as they are.
+std::optional<QMargins> frameExtents(QWidget& window) {
+    if (!window.windowHandle())
+        return std::nullopt;
+#ifdef RIVURE_QT_X11
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        static xcb_atom_t extents = XCB_ATOM_NONE;
+        if (extents == XCB_ATOM_NONE) {
+            constexpr char name[] = "_NET_FRAME_EXTENTS";
+            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+            if (atom == nullptr)
+                return std::nullopt;
+            extents = atom->atom;
+            std::free(atom);
+        }
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), extents,
+                             XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        std::optional<QMargins> result;
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+            xcb_get_property_value_length(reply) == 16) {
+            const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            // left, right, top, bottom
+            result = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                              static_cast<int>(value[1]), static_cast<int>(value[3]));
+        }
+        std::free(reply);
+        return result;
+    }
+#endif
+    return window.windowHandle()->frameMargins();
+}
+
 class FormWidget final : public QWidget {
   public:
     explicit FormWidget(TForm& form) : form_(form) {}
@@ -62,11 +114,22 @@ class FormWidget final : public QWidget {
         event->accept();
         form_.closing();
     }
+    // Sent before the window is mapped: the form takes its place then, with
+    // whatever frame is known by now.
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
         form_.placeOnScreen();
-        // A window manager adds its frame after the window is mapped.
-        QTimer::singleShot(0, this, [this] { form_.placeOnScreen(); });
+    }
+    // A window manager frames the window after it is mapped and tells its
+    // size in a property of the window (_NET_FRAME_EXTENTS on X11). Qt reads
+    // it after this filter has seen the event, so the form looks again once
+    // the event is handled.
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
+        constexpr std::uint8_t PropertyNotify = 28; // X11's event code
+        if (type == "xcb_generic_event_t" &&
+            (*static_cast<const std::uint8_t*>(message) & 0x7F) == PropertyNotify)
+            QTimer::singleShot(0, this, [this] { form_.placeOnScreen(); });
+        return QWidget::nativeEvent(type, message, result);
     }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
@@ -172,37 +235,47 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    peer_->widget->resize(width, height);
-    peer_->widget->move(left, top);
     peer_->placed = false;
+    if (!peer_->widget->isVisible())
+        return;
+    peer_->placed = true;
+    peer_->outer = QRect(left, top, width, height);
+    peer_->widget->setGeometry(
+        peer_->outer.marginsRemoved(frameExtents(*peer_->widget).value_or(QMargins())));
 }
 
+// The outer rectangle is decided when the form is first shown: centred on the
+// screen's available area (and kept on it) or where it was defined. The
+// client gets what remains inside the frame; while the frame the window
+// manager gives is not yet known the client takes the whole rectangle, and
+// when the frame becomes known the client is set again, position and size in
+// one request, so that the frame lands on the rectangle. After that the
+// window is the user's to move and size.
 void TForm::placeOnScreen() {
-    const QSize frame = peer_->widget->frameGeometry().size() - peer_->widget->size();
-    const QSize client(std::max(1, width_ - frame.width()), std::max(1, height_ - frame.height()));
-    const bool sameFrame =
-        frame.width() == peer_->frameWidth && frame.height() == peer_->frameHeight;
-    peer_->frameWidth = frame.width();
-    peer_->frameHeight = frame.height();
+    QWidget* window = peer_->widget.get();
+    const std::optional<QMargins> known = frameExtents(*window);
+    const QMargins frame = known.value_or(QMargins());
     if (peer_->placed) {
-        // A frame that arrived after the window was shown: keep the outer size.
-        if (!sameFrame)
-            peer_->widget->resize(client);
-        return;
-    }
-    peer_->placed = true;
-    peer_->widget->resize(client);
-    if (position_ == TPosition::poScreenCenter) {
-        const QScreen* screen =
-            peer_->widget->screen() ? peer_->widget->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            peer_->widget->move(area.x() + (area.width() - width_) / 2,
-                                area.y() + (area.height() - height_) / 2);
+        if (peer_->settled || !known || !window->isVisible())
             return;
+    } else {
+        peer_->placed = true;
+        QRect outer(left_, top_, std::max(1, width_), std::max(1, height_));
+        if (position_ == TPosition::poScreenCenter) {
+            const QScreen* screen =
+                window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                const QRect area = screen->availableGeometry();
+                outer.moveTo(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
+                             std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+            }
         }
+        peer_->outer = outer;
     }
-    peer_->widget->move(left_, top_);
+    peer_->settled = known.has_value();
+    QRect client = peer_->outer.marginsRemoved(frame);
+    client.setSize(client.size().expandedTo(QSize(1, 1)));
+    window->setGeometry(client);
 }
 
 void TForm::SetFont(const TFont& font) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -24,8 +25,11 @@ struct TControl::Peer {
 
 struct TForm::Peer {
     std::unique_ptr<QWidget> widget;
+    // Placed: the outer rectangle is chosen. Settled: the client has been
+    // fitted into a frame the window manager gave.
     bool placed = false;
-    int frameWidth = 0, frameHeight = 0;
+    bool settled = false;
+    QRect outer;
 };
 
 // The Qt application, when this application object started it.

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The editor's windows under a window manager, as the X server sees them:
+# started 20 times in a row on its own Xvfb with openbox, the main window's
+# frame is 640 x 480, centred on the work area and wholly on the screen, and
+# the help window's frame stands at 235, 195 with 496 x 424.
+#
+#   window_manager_test.sh RIVURE MAKE_DEMO_GAME
+#
+# Exits 77 (skipped) when Xvfb, openbox or the X tools are not installed.
+set -euo pipefail
+
+RIVURE="$1"
+MAKE_DEMO_GAME="$2"
+LAUNCHES=20
+
+for tool in Xvfb openbox xwininfo xprop xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (Debian: xvfb openbox x11-utils xdotool)"
+        exit 77
+    fi
+done
+
+WORK="$(mktemp -d)"
+SERVER=""
+MANAGER=""
+EDITOR_PID=""
+cleanup() {
+    [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
+    [ -n "$MANAGER" ] && kill "$MANAGER" 2>/dev/null || true
+    [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+"$MAKE_DEMO_GAME" "$WORK/game" >/dev/null
+mkdir -p "$WORK/game/RIVURE"
+cp "$RIVURE" "$WORK/game/RIVURE/rivure"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+SERVER=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.05
+done
+[ -s "$WORK/display" ] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$WORK/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+openbox >"$WORK/openbox.log" 2>&1 &
+MANAGER=$!
+manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='
+}
+for _ in $(seq 200); do
+    manager_ready && break
+    sleep 0.05
+done
+manager_ready || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+
+# The work area: x, y, width, height.
+read -r AREA_X AREA_Y AREA_W AREA_H < <(xprop -root _NET_WORKAREA |
+    sed 's/.*= //; s/,/ /g' | awk '{print $1, $2, $3, $4}')
+
+# x y width height of a window on the root window.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
+}
+# The frame the window manager put around a client: the client's parent.
+frame_of() {
+    xwininfo -children -id "$1" | awk '/Parent window id/ {print $4}'
+}
+# The frame's geometry once it has stayed the same for 0.3 s (at most 10 s).
+settled_frame() {
+    local previous="" current same=0
+    for _ in $(seq 100); do
+        current="$(geometry "$(frame_of "$1")")"
+        if [ "$current" = "$previous" ]; then
+            same=$((same + 1))
+            [ $same -ge 3 ] && { echo "$current"; return; }
+        else
+            same=0
+        fi
+        previous="$current"
+        sleep 0.1
+    done
+    echo "$current"
+}
+find_window() { # pid title
+    timeout 10 xdotool search --all --sync --onlyvisible --pid "$1" --name "^$2\$" | head -1
+}
+
+EXPECTED_X=$((AREA_X + (AREA_W - 640) / 2))
+EXPECTED_Y=$((AREA_Y + (AREA_H - 480) / 2))
+failures=0
+for launch in $(seq "$LAUNCHES"); do
+    "$WORK/game/RIVURE/rivure" >/dev/null 2>>"$WORK/editor.log" &
+    EDITOR_PID=$!
+    main="$(find_window "$EDITOR_PID" "DRAV Edit")"
+    [ -n "$main" ] || { echo "launch $launch: no main window"; exit 1; }
+    read -r x y w h < <(settled_frame "$main")
+    if [ "$x $y $w $h" != "$EXPECTED_X $EXPECTED_Y 640 480" ]; then
+        echo "launch $launch: main window frame at $x,$y size ${w}x$h;" \
+            "expected $EXPECTED_X,$EXPECTED_Y size 640x480"
+        failures=$((failures + 1))
+    fi
+    if [ "$x" -lt "$AREA_X" ] || [ "$y" -lt "$AREA_Y" ] ||
+        [ $((x + w)) -gt $((AREA_X + AREA_W)) ] || [ $((y + h)) -gt $((AREA_Y + AREA_H)) ]; then
+        echo "launch $launch: main window frame $x,$y ${w}x$h is not wholly on the work area"
+        failures=$((failures + 1))
+    fi
+    # The frame's extents as the window manager states them agree.
+    read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS |
+        sed 's/.*= //; s/,/ /g')
+    read -r cx cy cw ch < <(geometry "$main")
+    if [ "$((cx - left)) $((cy - top)) $((cw + left + right)) $((ch + top + bottom))" != \
+        "$x $y $w $h" ]; then
+        echo "launch $launch: client $cx,$cy ${cw}x$ch in extents $left,$right,$top,$bottom" \
+            "is not the frame $x,$y ${w}x$h"
+        failures=$((failures + 1))
+    fi
+
+    # Help, clicked where a user clicks it: the help window at its place.
+    xdotool mousemove $((cx + 288 + 37)) $((cy + 416 + 12)) click 1
+    help="$(find_window "$EDITOR_PID" HelpForm)"
+    if [ -z "$help" ]; then
+        echo "launch $launch: Help showed no help window"
+        failures=$((failures + 1))
+    else
+        read -r hx hy hw hh < <(settled_frame "$help")
+        if [ "$hx $hy $hw $hh" != "235 195 496 424" ]; then
+            echo "launch $launch: help window frame at $hx,$hy size ${hw}x$hh;" \
+                "expected 235,195 size 496x424"
+            failures=$((failures + 1))
+        fi
+    fi
+    kill "$EDITOR_PID"
+    wait "$EDITOR_PID" 2>/dev/null || true
+    EDITOR_PID=""
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failures in $LAUNCHES launches"
+    cat "$WORK/editor.log"
+    exit 1
+fi
+echo "$LAUNCHES launches: main window 640x480 at $EXPECTED_X,$EXPECTED_Y, help window at 235,195"
