@@ -12,9 +12,13 @@ namespace rivure {
 
 namespace {
 
-// Longer lines are kept only in part; such a line matches no form of the file.
-constexpr std::size_t LineKept = 4096;
+// The file the editor writes is some 20 KB, its longest line under 100 bytes.
+// Reading stops at these bounds, so that no input (a device that never ends)
+// keeps the reader going.
+constexpr std::size_t MaxFileBytes = 1024 * 1024;
+constexpr std::size_t MaxLineBytes = 4096;
 constexpr std::size_t LineShown = 60;
+constexpr char EndOfText = 0x1A; // ^Z, which DOS editors put at a file's end
 
 struct Line {
     int number = 0;
@@ -23,6 +27,15 @@ struct Line {
     std::string text; // without its line end and trailing blanks
 };
 
+struct Failure {
+    int line;
+    std::string what;
+};
+
+// The lines of the file. A line ends with LF, CR LF, or, in a file whose
+// first line ends with a CR alone (old Macintosh editors), with a CR. When a
+// bound is passed, the source ends (every later line is the end of the file)
+// and limit() says why.
 class LineSource {
   public:
     explicit LineSource(ByteStream& in) : in_(in) {}
@@ -30,25 +43,90 @@ class LineSource {
     Line next() {
         Line line;
         line.number = ++number_;
-        int byte = in_.get();
+        if (limit_) {
+            line.endOfFile = true;
+            return line;
+        }
+        int byte = take();
         if (byte < 0) {
             line.endOfFile = true;
             return line;
         }
-        while (byte >= 0 && byte != '\n') {
-            if (line.text.size() < LineKept)
-                line.text += static_cast<char>(byte);
-            else
-                line.overlong = true;
-            byte = in_.get();
+        while (byte >= 0 && !endsLine(byte)) {
+            if (line.text.size() == MaxLineBytes) {
+                limit_ =
+                    Failure{line.number, "the line is longer than " + std::to_string(MaxLineBytes) +
+                                             " bytes; no line of a DRAV file is"};
+                line.endOfFile = true;
+                return line;
+            }
+            line.text += static_cast<char>(byte);
+            byte = take();
         }
-        line.text.resize(withoutTrailingBlanks(line.text).size());
+        if (limit_) {
+            line.endOfFile = true;
+            return line;
+        }
+        // ^Z ends the text for DOS: "END^Z" is the last line.
+        std::string_view text = line.text;
+        while (!text.empty() && (text.back() == EndOfText || withoutTrailingBlanks(text) != text))
+            text = withoutTrailingBlanks(text.back() == EndOfText ? text.substr(0, text.size() - 1)
+                                                                  : text);
+        line.text.resize(text.size());
         return line;
     }
 
+    const std::optional<Failure>& limit() const { return limit_; }
+
   private:
+    enum class Ends { NotYetSeen, Lf, Cr };
+
+    int take() {
+        if (pending_ >= 0) {
+            const int byte = pending_;
+            pending_ = -1;
+            return byte;
+        }
+        if (read_ == MaxFileBytes) {
+            if (in_.get() >= 0)
+                limit_ = Failure{number_, "the file is larger than 1 MB (" +
+                                              std::to_string(MaxFileBytes) +
+                                              " bytes); a DRAV file is some 20 KB"};
+            return -1;
+        }
+        const int byte = in_.get();
+        if (byte >= 0)
+            ++read_;
+        return byte;
+    }
+
+    bool endsLine(int byte) {
+        if (byte == '\n') {
+            if (ends_ == Ends::NotYetSeen)
+                ends_ = Ends::Lf;
+            return true;
+        }
+        if (byte != '\r')
+            return false;
+        const int after = take();
+        if (after == '\n') {
+            if (ends_ == Ends::NotYetSeen)
+                ends_ = Ends::Lf;
+            return true;
+        }
+        pending_ = after;
+        if (ends_ == Ends::NotYetSeen && after >= 0)
+            ends_ = Ends::Cr;
+        // In an LF file a CR alone is text (a trailing blank at most).
+        return ends_ == Ends::Cr;
+    }
+
     ByteStream& in_;
     int number_ = 0;
+    std::size_t read_ = 0;
+    int pending_ = -1;
+    Ends ends_ = Ends::NotYetSeen;
+    std::optional<Failure> limit_;
 };
 
 std::string quoted(std::string_view text) {
@@ -86,11 +164,6 @@ bool isText(const Line& line, std::string_view text) {
 std::string headingText(int classIndex) {
     return "  " + std::string(ClassNames[classIndex]);
 }
-
-struct Failure {
-    int line;
-    std::string what;
-};
 
 Failure expected(const Line& line, const std::string& what) {
     return {line.number, "expected " + what + ", found " + described(line)};
@@ -184,9 +257,10 @@ std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
             }
         }
     }
-    line = source.next();
-    if (!line.endOfFile)
-        return expected(line, "the end of the file after " + quoted("END"));
+    // Blank lines, blanks and ^Z may follow END.
+    for (line = source.next(); !line.endOfFile; line = source.next())
+        if (line.text.find_first_not_of(std::string(" \t") + EndOfText) != std::string::npos)
+            return expected(line, "the end of the file after " + quoted("END"));
     return std::nullopt;
 }
 
@@ -204,7 +278,10 @@ bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& err
     for (auto& country : scratch->list.PurchaseTable)
         for (ClassList& entries : country)
             entries[0] = -1;
-    if (std::optional<Failure> failure = readAll(source, *scratch)) {
+    std::optional<Failure> failure = readAll(source, *scratch);
+    if (source.limit())
+        failure = source.limit();
+    if (failure) {
         error = {failure->line, std::move(failure->what)};
         return false;
     }

@@ -66,24 +66,54 @@ std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir) {
     return DeriveGamePaths(own);
 }
 
+std::string backupPathOf(const std::string& actualExePath) {
+    // The executable's name as its directory lists it: on a file system that
+    // ignores case the path given may differ from it in case.
+    const std::filesystem::path path(actualExePath);
+    const std::string written = path.filename().string();
+    const std::string name = listedName(path.parent_path().string(), written).value_or(written);
+    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
+}
+
+namespace {
+
+std::string directoryPart(const std::string& path) {
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    return directory.empty() ? std::string(".") : directory.string();
+}
+
+} // namespace
+
 bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
-    const std::optional<std::string> written = resolvePath(target);
-    if (!written)
-        return false;
+    const auto refuse = [&](const std::string& file) {
+        error = "cannot write " + target + ": it is one of the game's files (" + file +
+                "); choose another name";
+        return true;
+    };
+    const std::optional<std::string> exe = resolvePath(paths.GameExePath);
     std::vector<std::string> gameFiles;
-    if (const auto exe = resolvePath(paths.GameExePath)) {
+    if (exe) {
         gameFiles.push_back(*exe);
-        gameFiles.push_back(*exe + ".bak");
+        // The backup in any letter case, whether it exists yet or not: the name
+        // pgdpatch would take for it.
+        const std::string backup = backupPathOf(*exe);
+        const std::optional<std::string> targetDirectory = resolvePath(directoryPart(target));
+        std::error_code failed;
+        if (targetDirectory &&
+            equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
+                                   std::filesystem::path(backup).filename().string()) &&
+            std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
+            return refuse(resolvePath(backup).value_or(backup));
     }
     if (const auto equipment = resolvePath(paths.EquipmentPath))
         gameFiles.push_back(*equipment);
+    const std::optional<std::string> written = resolvePath(target);
+    if (!written)
+        return false;
     for (const std::string& file : gameFiles) {
         std::error_code failed;
-        if (std::filesystem::equivalent(*written, file, failed)) {
-            error = "cannot write " + target + ": it is one of the game's files (" + file +
-                    "); choose another name";
-            return true;
-        }
+        if (std::filesystem::equivalent(*written, file, failed))
+            return refuse(file);
     }
     return false;
 }

@@ -40,6 +40,10 @@ GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
 // tell that location.
 std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir);
 
+// The backup beside the game executable: its own file name, as its directory
+// lists it, with ".bak".
+std::string backupPathOf(const std::string& actualExePath);
+
 // True, with error saying why, when target names one of the game's files by
 // any name or letter case: the executable, the equipment file or the backup
 // of the executable beside it. A DRAV file written there would destroy it.

@@ -8,13 +8,77 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <system_error>
 
 namespace rivure {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t ListBytes = 2 * RawListLength;
+
+std::span<unsigned char> writable(char* data, std::size_t size) {
+    return {reinterpret_cast<unsigned char*>(data), size};
+}
+
+// Reads the regular file at path, of identity's size, whole into a buffer
+// that is not zero-filled first. Nothing, with errno set, when it cannot be
+// read or its size is not the size told.
+std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size) {
+    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    if (!file)
+        return nullptr;
+    auto data = std::make_unique_for_overwrite<char[]>(size + 1);
+    // One byte more than the size, to see that the file did not grow.
+    if (file->read(writable(data.get(), size + 1)) != size) {
+        errno = EIO;
+        return nullptr;
+    }
+    return data;
+}
+
+// Whether the file at path holds exactly the pieces, one after the other,
+// read with one buffer of its own.
+bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
+    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    if (!file)
+        return false;
+    constexpr std::size_t Chunk = 64 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(Chunk);
+    for (std::string_view piece : pieces) {
+        while (!piece.empty()) {
+            const std::size_t count = std::min(Chunk, piece.size());
+            if (file->read(std::span(buffer.get(), count)) != count ||
+                std::memcmp(buffer.get(), piece.data(), count) != 0)
+                return false;
+            piece.remove_prefix(count);
+        }
+    }
+    return file->get() < 0;
+}
+
+// Refuses to replace a file whose identity is no longer expected: another
+// program changed it since.
+WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected) {
+    WriteRules rules;
+    // The backup holds a complete copy of the old bytes.
+    rules.linked = LinkedTarget::RewriteInPlace;
+    rules.beforeReplace = [shownPath, expected](const std::string& finalPath, std::string& error) {
+        const std::optional<FileIdentity> now = identityOf(finalPath);
+        if (now && *now == expected)
+            return true;
+        error = shownPath + " was changed by another program while pgdpatch ran";
+        return false;
+    };
+    return rules;
+}
+
+} // namespace
 
 ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
     const std::optional<std::string> actual = resolvePath(gameExePath);
@@ -22,28 +86,26 @@ ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game
         errno = ENOENT;
         return ListLoad::CannotOpen;
     }
+    const std::optional<FileIdentity> identity = identityOf(*actual);
+    if (!identity)
+        return ListLoad::CannotOpen;
+    if (!identity->regular) {
+        // A directory is told as the system tells it; a device may never end.
+        errno = EISDIR;
+        return fs::is_directory(*actual) ? ListLoad::CannotOpen : ListLoad::NotAFile;
+    }
+    if (identity->size > static_cast<std::uint64_t>(MaxExecutableBytes))
+        return ListLoad::TooLarge;
+
     auto scratch = std::make_unique<GameExecutable>();
     scratch->path = *actual;
-    {
-        const std::unique_ptr<FileStream> file = FileStream::open(*actual);
-        if (!file)
-            return ListLoad::CannotOpen;
-        const std::optional<std::int64_t> length = file->length();
-        if (!length) {
-            errno = EIO;
-            return ListLoad::CannotOpen;
-        }
-        scratch->bytes.resize(static_cast<std::size_t>(*length));
-        file->seek(0);
-        const std::size_t read = file->read(std::span(
-            reinterpret_cast<unsigned char*>(scratch->bytes.data()), scratch->bytes.size()));
-        if (read != scratch->bytes.size() || file->get() >= 0) {
-            errno = EIO;
-            return ListLoad::CannotOpen;
-        }
-    }
-    MemoryStream memory(std::span(reinterpret_cast<const unsigned char*>(scratch->bytes.data()),
-                                  scratch->bytes.size()));
+    scratch->identity = *identity;
+    scratch->size = static_cast<std::size_t>(identity->size);
+    scratch->data = readWhole(*actual, scratch->size);
+    if (!scratch->data)
+        return ListLoad::CannotOpen;
+    MemoryStream memory(
+        std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size));
     const ListRead read = readRawList(memory, scratch->raw, scratch->list);
     if (read.outcome != ListLoad::Loaded)
         return read.outcome;
@@ -52,31 +114,83 @@ ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game
     return ListLoad::Loaded;
 }
 
-std::string backupPathOf(const std::string& actualExePath) {
-    // The executable's name as its directory lists it: on a file system that
-    // ignores case the path given may differ from it in case.
+std::string lockPathOf(const std::string& actualExePath) {
     const fs::path path(actualExePath);
     const std::string written = path.filename().string();
     const std::string name = listedName(path.parent_path().string(), written).value_or(written);
-    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
+    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".lock";
 }
 
-bool readBackMatches(const std::string& path, const RawList& raw, const std::string& bytes) {
+std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
+                                          std::chrono::milliseconds wait, std::string& error) {
+    const std::string exe = resolvePath(gameExePath).value_or(gameExePath);
+    const std::string lockPath = lockPathOf(exe);
+    FileLock::Outcome outcome = FileLock::Outcome::Failed;
+    int failure = 0;
+    std::unique_ptr<FileLock> lock = FileLock::take(lockPath, wait, outcome, failure);
+    if (outcome == FileLock::Outcome::Busy)
+        error = "another pgdpatch is patching " + exe + "; try again when it has finished";
+    else if (!lock)
+        error = "cannot lock " + exe + " for patching: cannot make " + lockPath + ": " +
+                std::strerror(failure);
+    return lock;
+}
+
+bool readBackMatches(const std::string& path, const RawList& raw,
+                     std::span<const std::string_view> written) {
     // Read back twice: as the editor reads the list, and every byte.
     RawList readBack{};
     auto readBackList = std::make_unique<PurchaseList>();
-    auto check = std::make_unique<GameExecutable>();
     return ReadPurchaseList(path, readBack, *readBackList) == ListLoad::Loaded && readBack == raw &&
-           ReadGameExecutable(path, *check) == ListLoad::Loaded && check->bytes == bytes;
+           fileHolds(path, written);
+}
+
+std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game) {
+    std::error_code failed;
+    const fs::file_status status = fs::symlink_status(backupPath, failed);
+    if (fs::is_symlink(status))
+        return "it is a symbolic link, not a file of its own";
+    if (fs::is_directory(status))
+        return "it is a directory";
+    if (!fs::is_regular_file(status))
+        return "it is not a regular file";
+    const std::optional<FileIdentity> identity = identityOf(backupPath);
+    if (!identity)
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    if (identity->sameFile(game.identity))
+        return "it is the executable itself, under a second name";
+    if (identity->size == 0)
+        return "it is empty";
+    if (identity->size < game.size / 2 || identity->size > 2 * std::uint64_t(game.size))
+        return "it is " + std::to_string(identity->size) + " bytes, the executable " +
+               std::to_string(game.size);
+    // Its list is read as the editor reads it, which reads no more of the file
+    // than the list's end.
+    RawList raw{};
+    auto list = std::make_unique<PurchaseList>();
+    errno = 0;
+    const ListLoad load = ReadPurchaseList(backupPath, raw, *list);
+    if (load == ListLoad::Loaded)
+        return {};
+    if (load == ListLoad::CannotOpen)
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    return "it is no game executable: " + listLoadMessage(load, backupPath, errno);
 }
 
 PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check) {
-    std::string changed = game.bytes;
-    if (!PutListValues(changed, game.offset, raw)) {
+    if (game.offset < 0 || static_cast<std::size_t>(game.offset) > game.size ||
+        game.size - static_cast<std::size_t>(game.offset) < ListBytes) {
         report.error = game.path + ": the purchase list does not lie inside the file";
         return PatchOutcome::WriteFailed;
     }
+    std::string list(ListBytes, '\0');
+    PutListValues(list, 0, raw);
+    const std::string_view original = game.bytes();
+    const auto offset = static_cast<std::size_t>(game.offset);
+    // The unchanged parts are written from the original bytes.
+    const std::string_view changed[] = {original.substr(0, offset), list,
+                                        original.substr(offset + ListBytes)};
 
     report.backupPath = backupPathOf(game.path);
     report.backupMade = false;
@@ -84,13 +198,15 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, P
     std::error_code statusError;
     if (existing && fs::exists(fs::symlink_status(*existing, statusError))) {
         report.backupPath = *existing;
-        if (!fs::is_regular_file(fs::status(*existing, statusError))) {
-            report.error = "cannot make the backup: " + *existing + " exists and is not a file";
-            return PatchOutcome::BackupFailed;
+        const std::string reason = unusableBackupReason(*existing, game);
+        if (!reason.empty()) {
+            report.error = "cannot use the backup " + *existing + ": " + reason +
+                           "; move it away, and pgdpatch makes a new one";
+            return PatchOutcome::BackupUnusable;
         }
     } else {
         std::string error;
-        if (!createFileWhole(report.backupPath, game.bytes, error)) {
+        if (!createFileWhole(report.backupPath, original, error)) {
             report.error = "cannot make the backup: " + error;
             return PatchOutcome::BackupFailed;
         }
@@ -98,24 +214,106 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, P
     }
 
     std::string error;
-    if (!writeFileWhole(game.path, changed, error)) {
+    const WriteOutcome written =
+        writeFile(game.path, changed, rulesFor(game.path, game.identity), error);
+    if (written == WriteOutcome::NotWritten) {
+        const std::optional<FileIdentity> now = identityOf(game.path);
+        const bool changedByOther = !now || *now != game.identity;
         if (report.backupMade)
             std::remove(report.backupPath.c_str());
         report.backupMade = false;
         report.error = error;
-        return PatchOutcome::WriteFailed;
+        return changedByOther ? PatchOutcome::Changed : PatchOutcome::WriteFailed;
     }
 
-    if (!check(game.path, raw, changed)) {
-        std::string restoreError;
-        report.restored = writeFileWhole(game.path, game.bytes, restoreError);
-        report.error =
-            game.path + ": the list read back is not the list written" +
-            (report.restored ? "; the original bytes were put back"
-                             : "; " + restoreError + "; the original is in " + report.backupPath);
-        return PatchOutcome::CheckFailed;
+    const std::optional<FileIdentity> afterWrite = identityOf(game.path);
+    if (written == WriteOutcome::Written && afterWrite && check(game.path, raw, changed))
+        return PatchOutcome::Written;
+
+    // Put the original back, unless someone else has changed the file since.
+    std::string restoreError = "its state cannot be told";
+    const std::string_view originalPieces[] = {original};
+    report.restored =
+        afterWrite && writeFile(game.path, originalPieces, rulesFor(game.path, *afterWrite),
+                                restoreError) == WriteOutcome::Written;
+    const std::string what = written == WriteOutcome::Written
+                                 ? game.path + ": the list read back is not the list written"
+                                 : error;
+    report.error = what + (report.restored ? "; the original bytes were put back"
+                                           : "; " + restoreError +
+                                                 ", so the original was not put back; it is in " +
+                                                 report.backupPath);
+    return PatchOutcome::CheckFailed;
+}
+
+RestoreOutcome RestoreFromBackup(const std::string& gameExePath, PatchReport& report) {
+    // The executable may be missing or damaged: that is what a backup is for.
+    const std::string exe = resolvePath(gameExePath).value_or(gameExePath);
+    report.backupPath = backupPathOf(exe);
+    const std::optional<std::string> found = resolvePath(report.backupPath);
+    std::error_code statusError;
+    if (!found || !fs::exists(fs::symlink_status(*found, statusError))) {
+        report.error = "there is no backup to put back: " + report.backupPath + " does not exist";
+        return RestoreOutcome::NoBackup;
     }
-    return PatchOutcome::Written;
+    report.backupPath = *found;
+
+    const std::optional<FileIdentity> before = identityOf(exe);
+    std::string reason;
+    const fs::file_status status = fs::symlink_status(*found, statusError);
+    if (fs::is_symlink(status))
+        reason = "it is a symbolic link, not a file of its own";
+    else if (!fs::is_regular_file(status))
+        reason = fs::is_directory(status) ? "it is a directory" : "it is not a regular file";
+    else if (const std::optional<FileIdentity> id = identityOf(*found);
+             id && before && id->sameFile(*before))
+        reason = "it is the executable itself, under a second name";
+    auto backup = std::make_unique<GameExecutable>();
+    if (reason.empty()) {
+        errno = 0;
+        const ListLoad load = ReadGameExecutable(*found, *backup);
+        if (load == ListLoad::CannotOpen)
+            reason = std::string("it cannot be read: ") + std::strerror(errno);
+        else if (load != ListLoad::Loaded)
+            reason = "it is no game executable: " + listLoadMessage(load, *found, errno);
+    }
+    if (!reason.empty()) {
+        report.error = "cannot put back the backup " + *found + ": " + reason;
+        return RestoreOutcome::BackupUnusable;
+    }
+
+    const std::string_view pieces[] = {backup->bytes()};
+    if (before && before->regular && before->size == backup->size && fileHolds(exe, pieces))
+        return RestoreOutcome::AlreadyRestored;
+
+    std::string error;
+    WriteRules rules;
+    if (before) {
+        rules = rulesFor(exe, *before);
+    } else {
+        rules.beforeReplace = [exe](const std::string& finalPath, std::string& failure) {
+            if (!identityOf(finalPath))
+                return true;
+            failure = exe + " was made by another program while pgdpatch ran";
+            return false;
+        };
+    }
+    const WriteOutcome written = writeFile(exe, pieces, rules, error);
+    if (written == WriteOutcome::NotWritten) {
+        const std::optional<FileIdentity> now = identityOf(exe);
+        const bool changedByOther =
+            now.has_value() != before.has_value() || (now && before && *now != *before);
+        report.error = error;
+        return changedByOther ? RestoreOutcome::Changed : RestoreOutcome::WriteFailed;
+    }
+    if (written != WriteOutcome::Written || !fileHolds(exe, pieces)) {
+        report.error =
+            (written == WriteOutcome::Written ? exe + ": the file read back is not the backup"
+                                              : error) +
+            "; the original is still in " + *found;
+        return RestoreOutcome::CheckFailed;
+    }
+    return RestoreOutcome::Restored;
 }
 
 } // namespace rivure

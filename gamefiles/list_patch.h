@@ -2,35 +2,58 @@
 
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
+#include "platform/file_lock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace rivure {
+
+// The real executable is about 1 MB; anything past this is no game executable
+// and is not read.
+inline constexpr std::int64_t MaxExecutableBytes = 64 * 1024 * 1024;
 
 // A game executable read whole, with its purchase list found as the editor
 // finds it.
 struct GameExecutable {
     std::string path; // as the file system holds it, in its own letter case
-    std::string bytes;
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    FileIdentity identity; // of the file as it was read
     std::int32_t offset = 0;
     RawList raw{};
     PurchaseList list;
+
+    std::string_view bytes() const { return {data.get(), size}; }
 };
 
 // Reads the whole file and its list. On any outcome but Loaded, game is left
-// as it was; on CannotOpen errno tells why.
+// as it was; on CannotOpen errno tells why. A file that is not a regular file
+// (NotAFile) or is larger than MaxExecutableBytes (TooLarge) is not read.
 ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game);
 
-// The backup beside the game executable: its own file name with ".bak".
-std::string backupPathOf(const std::string& actualExePath);
+// The lock file of the patch runs on the executable at actualExePath.
+std::string lockPathOf(const std::string& actualExePath);
+
+// Takes the lock that one patch run holds from before it reads the executable
+// until it ends, waiting up to wait for a run that holds it. Nothing, with
+// error for the user, when another run held it all that time ("another
+// pgdpatch is patching PATH") or the lock file cannot be made.
+std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
+                                          std::chrono::milliseconds wait, std::string& error);
 
 enum class PatchOutcome {
     Written,
-    BackupFailed, // nothing changed
-    WriteFailed,  // nothing changed
-    CheckFailed,  // the file read back was not what was written; see restored
+    BackupUnusable, // an existing backup is no copy of a game executable; nothing changed
+    BackupFailed,   // the backup could not be made; nothing changed
+    WriteFailed,    // nothing changed
+    Changed,        // another program changed the executable since it was read; nothing written
+    CheckFailed,    // the file read back was not what was written; see restored
 };
 
 struct PatchReport {
@@ -41,16 +64,41 @@ struct PatchReport {
 };
 
 // Whether the executable at path, read back after the write, holds raw as the
-// editor reads it and every byte of bytes.
-using ReadBackCheck =
-    std::function<bool(const std::string& path, const RawList& raw, const std::string& bytes)>;
-bool readBackMatches(const std::string& path, const RawList& raw, const std::string& bytes);
+// editor reads it and every byte of written, one piece after the other.
+using ReadBackCheck = std::function<bool(const std::string& path, const RawList& raw,
+                                         std::span<const std::string_view> written)>;
+bool readBackMatches(const std::string& path, const RawList& raw,
+                     std::span<const std::string_view> written);
+
+// Why the existing file backupPath cannot serve as the backup of game, or
+// empty when it can: it must be a regular file, not the executable under
+// another name, and a game executable of its own (its list found and read
+// whole) of a size near the executable's.
+std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game);
 
 // Writes raw into the list of game's executable; no other byte changes. Before
-// that, copies the executable to its backup unless a backup exists (one is
-// never replaced). The executable is replaced whole, keeping its permissions,
-// then read back with check; when that fails the original bytes are put back.
+// that, copies the executable to its backup unless a usable backup exists
+// (one is never replaced). The executable is replaced whole, keeping its
+// permissions (a file with several hard links is rewritten in place, the
+// backup being the copy), unless another program changed it since it was
+// read; then read back with check; when that fails the original bytes are put
+// back, unless it was changed again.
 PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check = readBackMatches);
+
+enum class RestoreOutcome {
+    Restored,
+    AlreadyRestored, // the executable holds the backup's bytes; nothing written
+    NoBackup,        // nothing written
+    BackupUnusable,  // nothing written
+    Changed,         // another program changed the executable meanwhile; nothing written
+    WriteFailed,     // nothing changed, or (written in place) see error
+    CheckFailed,     // the file read back is not the backup
+};
+
+// Puts the backup of the executable at gameExePath back over it, with the
+// same whole-file write, after checking that the backup is a game executable.
+// The backup is kept. report.backupPath names it, report.error says what failed.
+RestoreOutcome RestoreFromBackup(const std::string& gameExePath, PatchReport& report);
 
 } // namespace rivure

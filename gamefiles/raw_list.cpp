@@ -215,6 +215,10 @@ std::string listLoadMessage(ListLoad outcome, const std::string& path, int error
         return path + ": the purchase list does not fit (a class list of more than " +
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
+    case ListLoad::NotAFile:
+        return "cannot read " + path + ": it is not a regular file";
+    case ListLoad::TooLarge:
+        return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
     }
     return {};
 }

@@ -46,6 +46,8 @@ enum class ListLoad {
     MarkerNotFound, // no marker in the scan window
     Truncated,      // the file ends inside the list
     DoesNotFit,     // the raw list does not fit the purchase table
+    NotAFile,       // a device, pipe or the like: not read
+    TooLarge,       // larger than a game executable can be: not read
 };
 
 struct ListRead {

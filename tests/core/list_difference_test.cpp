@@ -70,3 +70,34 @@ TEST(ChangesBetween, ReadsEachListByTheReadingRule) {
 
 } // namespace
 } // namespace rivure
+
+namespace rivure {
+namespace {
+
+// The game's list may hold units behind a 0, which no reader sees; a write
+// packs the lists and drops them, so the changes of a write name them.
+TEST(WithHiddenUnits, AddsTheUnitsBehindAZeroOfEveryListInTheGamesOrder) {
+    auto before = std::make_unique<PurchaseList>();
+    before->PurchaseTable[0][0] = {5, 0, 7, 9, -1, 4};
+    before->PurchaseTable[3][2] = {6, -1};
+    before->PurchaseTable[5][1] = {0, 11, -1};
+    EXPECT_EQ(unitsBehindAZero(*before, 0, 0), (Units{7, 9}));
+    EXPECT_EQ(unitsBehindAZero(*before, 3, 2), Units{});
+    auto after = std::make_unique<PurchaseList>(*before);
+    after->PurchaseTable[3][2] = {-1};
+
+    const std::vector<ListChange> changes =
+        withHiddenUnits(changesBetween(*before, *after), *before);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(std::make_pair(changes[0].country, changes[0].classIndex), std::make_pair(0, 0));
+    EXPECT_EQ(changes[0].removed, Units{});
+    EXPECT_EQ(changes[0].hidden, (Units{7, 9}));
+    EXPECT_EQ(std::make_pair(changes[1].country, changes[1].classIndex), std::make_pair(3, 2));
+    EXPECT_EQ(changes[1].removed, Units{6});
+    EXPECT_EQ(changes[1].hidden, Units{});
+    EXPECT_EQ(std::make_pair(changes[2].country, changes[2].classIndex), std::make_pair(5, 1));
+    EXPECT_EQ(changes[2].hidden, Units{11});
+}
+
+} // namespace
+} // namespace rivure

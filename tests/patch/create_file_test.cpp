@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "tests/core/test_files.h"
 #include "tools/demogame/demo_game.h"

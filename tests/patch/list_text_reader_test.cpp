@@ -160,6 +160,16 @@ TEST(ListTextReader, AcceptsTheFileAfterAHandEdit) {
              edited[0] = "My own list, 1 March";
              return joinLines(edited);
          }},
+        {"blank lines, blanks and ^Z after END",
+         [&] { return joinLines(lines) + "\r\n   \r\n\t\r\n\x1A"; }},
+        {"^Z right after END",
+         [&] { return joinLines(lines).substr(0, joinLines(lines).size() - 2) + "\x1A"; }},
+        {"CR line ends (old Macintosh editors)", [&] { return joinLines(lines, "\r"); }},
+        {"CR line ends and no line end after END",
+         [&] {
+             const std::string text = joinLines(lines, "\r");
+             return text.substr(0, text.size() - 1);
+         }},
         {"blanks on the empty lines",
          [&] {
              Lines edited = lines;
@@ -271,12 +281,14 @@ TEST(ListTextReader, RefusesWhatTheEditorDoesNotWriteNamingTheLine) {
              return l;
          },
          "more", 1, "expected the end of the file after \"END\", found \"more\""},
-        {"an empty line after END",
+        {"text after blank lines after END",
          [](Lines l) {
              l.push_back("");
+             l.push_back("  \x1A");
+             l.push_back("x");
              return l;
          },
-         "", 14, "expected the end of the file after \"END\", found an empty line"},
+         "x", 1, "expected the end of the file after \"END\", found \"x\""},
         {"unit line with four spaces",
          [](Lines l) {
              l[3] = "    007 Rifle Team";
@@ -341,6 +353,41 @@ TEST(ListTextReader, RefusesWhatTheEditorDoesNotWriteNamingTheLine) {
             << c.what << ": " << read.error.what;
     }
 }
+
+// Reading stops at its bounds, whatever the input: at most 1 MB and lines of
+// at most 4096 bytes.
+TEST(ListTextReader, RefusesAFileOver1MBOrALineOver4096BytesNamingTheLine) {
+    const std::string text = textOf(*smallList());
+    Read read = readText(text + std::string(1024 * 1024 - text.size(), '\n'));
+    EXPECT_TRUE(read.ok) << "1 MB exactly, ending in blank lines after END: " << read.error.what;
+
+    read = readText(text + std::string(1024 * 1024 - text.size() + 1, '\n'));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.what, "the file is larger than 1 MB (1048576 bytes); a DRAV file is some "
+                               "20 KB");
+    EXPECT_GT(read.error.line, 197);
+
+    Lines lines = splitLines(text);
+    lines[3] = "     007 " + std::string(4096, 'n');
+    read = readText(joinLines(lines));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.line, 4);
+    EXPECT_EQ(read.error.what, "the line is longer than 4096 bytes; no line of a DRAV file is");
+
+    lines[3] = "     007 " + std::string(4096 - 9, 'n');
+    read = readText(joinLines(lines));
+    EXPECT_TRUE(read.ok) << "a line of 4096 bytes: " << read.error.what;
+}
+
+#ifndef _WIN32
+TEST(ListTextReader, ADeviceThatNeverEndsStopsAtTheBound) {
+    ListTextContents contents;
+    ListTextError error;
+    EXPECT_FALSE(ReadListTextFile("/dev/zero", contents, error));
+    EXPECT_EQ(error.line, 1);
+    EXPECT_EQ(error.what, "the line is longer than 4096 bytes; no line of a DRAV file is");
+}
+#endif
 
 TEST(ListTextReader, RefusesA49thUnitInAListAndA452ndInAll) {
     auto full = std::make_unique<PurchaseList>();

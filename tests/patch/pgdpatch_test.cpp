@@ -507,18 +507,23 @@ TEST_F(Pgdpatch, TheBackupIsMadeOnceAndKept) {
 }
 
 TEST_F(Pgdpatch, AnExistingBackupIsNeverReplaced) {
+    // The user's own copy of a game executable, a byte apart from this one.
     const std::string backup = exe.string() + ".bak";
-    demo::writeBytes(backup, "the user's own backup");
+    std::string own = original;
+    own.back() = static_cast<char>(own.back() ^ 0x55);
+    demo::writeBytes(backup, own);
     ASSERT_EQ(patch({fileOf(*editedList(), "edited.txt")}).status, 0);
-    EXPECT_EQ(demo::readBytes(backup), "the user's own backup");
+    EXPECT_EQ(demo::readBytes(backup), own);
     expectOnlyTheListChanged();
 }
 
 TEST_F(Pgdpatch, ABackupNameTakenByADirectoryStopsThePatch) {
     fs::create_directory(exe.string() + ".bak");
     const Outcome result = patch({fileOf(*editedList(), "edited.txt")});
-    EXPECT_EQ(result.status, 3);
-    EXPECT_TRUE(contains(result.err, "exists and is not a file")) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: cannot use the backup " + exe.string() +
+                              ".bak: it is a directory; move it away, and pgdpatch makes a new "
+                              "one; nothing was changed\n");
     EXPECT_EQ(demo::readBytes(exe), original);
 }
 
@@ -567,12 +572,12 @@ TEST_F(Pgdpatch, AFullDiskLeavesTheGameUntouched) {
     EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
 
     // With the backup there already, the executable itself cannot be written.
-    demo::writeBytes(exe.string() + ".bak", "kept");
+    demo::writeBytes(exe.string() + ".bak", original);
     result = patch({path}, 100000);
     EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(contains(result.err, "cannot write " + exe.string())) << result.err;
     EXPECT_EQ(demo::readBytes(exe), original);
-    EXPECT_EQ(demo::readBytes(exe.string() + ".bak"), "kept");
+    EXPECT_EQ(demo::readBytes(exe.string() + ".bak"), original);
     EXPECT_EQ(namesIn(exe.parent_path()),
               (std::vector<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
 }
@@ -641,8 +646,14 @@ TEST_F(PgdpatchOnAMount, AFileSystemThatFillsUpLeavesTheGameUntouched) {
     EXPECT_EQ(demo::readBytes(exe), original);
     EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
 
-    // A small backup exists; the new executable does not fit beside the old.
-    demo::writeBytes(exe.string() + ".bak", "kept");
+    // The backup exists; the new executable does not fit beside the old and it.
+#ifndef _WIN32
+    ASSERT_EQ(::umount(small.c_str()), 0);
+#endif
+    if (!mountTmpfs(small, "2560k"))
+        GTEST_SKIP() << "cannot mount a second tmpfs here";
+    install(small);
+    demo::writeBytes(exe.string() + ".bak", original);
     result = patch({path});
     EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(contains(result.err, "No space left on device")) << result.err;
@@ -664,7 +675,10 @@ TEST_F(PgdpatchOnAMount, AnUnwritableDirectoryLeavesTheGameUntouched) {
     if (geteuid() != 0)
         fs::permissions(directory, fs::perms::owner_all);
     EXPECT_EQ(result.status, 3);
-    EXPECT_TRUE(contains(result.err, "cannot make the backup")) << result.err;
+    // The lock file beside the executable is the first thing pgdpatch makes.
+    EXPECT_TRUE(contains(result.err, "cannot lock " + exe.string() + " for patching"))
+        << result.err;
+    EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
     EXPECT_EQ(demo::readBytes(exe), original);
     EXPECT_EQ(namesIn(directory), std::vector<std::string>{"Panzer.exe"});
 }

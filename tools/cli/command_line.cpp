@@ -118,6 +118,8 @@ Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> 
 
 std::string usageLine(const Syntax& syntax) {
     std::string line = "usage: ";
+    if (!syntax.usage.empty())
+        return line += syntax.usage;
     line += syntax.program;
     for (const std::span<const Option> table : {commonOptions(), syntax.options})
         for (const Option& option : table) {
@@ -166,10 +168,10 @@ std::string optionsHelp(const Syntax& syntax, bool windows) {
 std::string_view exitStatusHelp() {
     return "Exit status:\n"
            "  0  done, or nothing to change\n"
-           "  1  a game file or the input file cannot be used\n"
+           "  1  a game file, the input file or the backup cannot be used\n"
            "  2  bad usage\n"
            "  3  nothing could be written: the output, or the game's executable (which\n"
-           "     then was not changed)\n"
+           "     then was not changed, unless the message says where its backup is)\n"
            "  4  pgdpatch: the check after writing failed and the original was put back\n";
 }
 

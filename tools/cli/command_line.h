@@ -42,6 +42,9 @@ struct Syntax {
     std::size_t fewestOperands = 0;
     std::size_t mostOperands = 0;
     std::string_view missingOperand; // the message when there are too few
+    // The usage line's text after "usage: " where the one made from the
+    // options would not say it (a tool used in two ways); else empty.
+    std::string_view usage = {};
 };
 
 struct Parsed {

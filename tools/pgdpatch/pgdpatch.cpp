@@ -9,6 +9,7 @@
 #include "gamefiles/list_patch.h"
 #include "model/list_difference.h"
 #include "platform/byte_stream.h"
+#include "platform/file_lookup.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/console.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,11 +37,19 @@ namespace cli = rivure::cli;
 
 constexpr std::array OwnOptions{
     cli::Option{"--dry-run", "", "", "change nothing; show what would be added and removed"},
+    cli::Option{"--restore", "", "",
+                "put the backup back over the executable (the backup is kept)"},
 };
 
-constexpr cli::Syntax Syntax{
-    "pgdpatch", OwnOptions, "FILE",
-    1,          1,          "name the ASCII DRAV file to apply (- reads standard input)"};
+// FILE, or --restore alone.
+constexpr cli::Syntax Syntax{"pgdpatch",
+                             OwnOptions,
+                             "FILE",
+                             0,
+                             1,
+                             "",
+                             "pgdpatch [--game DIR] [--dry-run] FILE\n"
+                             "       pgdpatch [--game DIR] --restore"};
 
 constexpr std::string_view About =
     "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
@@ -66,11 +76,16 @@ constexpr std::string_view About =
     "\n"
     "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
     "it (in the executable's own letter case); an existing backup is never\n"
-    "replaced. The executable is replaced whole or not at all, only the 1238\n"
-    "bytes of the list change, and the list is read back and checked.\n"
-    "To undo a change, copy the backup over the executable.\n"
+    "replaced, and one that is no copy of the game's executable is refused.\n"
+    "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
+    "list change, and the list is read back and checked. One pgdpatch at a time\n"
+    "patches a game; nothing is written when another program changed the\n"
+    "executable meanwhile. To undo a change: pgdpatch --restore.\n"
     "\n"
     "FILE - reads the file from standard input.\n";
+
+// How long a run waits for another one that patches the same game.
+constexpr std::chrono::milliseconds LockWait{2000};
 
 // What the run prints on standard output, written in one piece and checked.
 std::string summaryText;
@@ -138,14 +153,14 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::PurchaseList& before, const rivure::PurchaseList& after,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
-    const auto printUnit = [&](const char* what, std::int32_t unit) {
+    const auto printUnit = [&](const char* what, std::int32_t unit, const char* note = "") {
         print(std::string("  ") + what + " " + rivure::unitNumberText(unit) + " " +
-              cli::shownName(rivure::unitNameFor(unit, catalogue, contents)) + "\n");
+              cli::shownName(rivure::unitNameFor(unit, catalogue, contents)) + note + "\n");
     };
     for (const rivure::ListChange& change : changes) {
         print(std::string(rivure::CountryNames[change.country]) + ", " +
               std::string(rivure::ClassNames[change.classIndex]));
-        if (change.added.empty() && change.removed.empty()) {
+        if (change.added.empty() && change.removed.empty() && change.hidden.empty()) {
             print(": the same units in another order\n");
             continue;
         }
@@ -154,6 +169,8 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
             printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
             printUnit("removed", unit);
+        for (const std::int32_t unit : change.hidden)
+            printUnit("removed", unit, " (it stood behind a 0 in the game's list)");
     }
     print(std::string("Free slots: ") + std::to_string(before.FreeSlots()) + " before, " +
           std::to_string(after.FreeSlots()) + " after\n");
@@ -163,8 +180,51 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
 int finish(int status) {
     if (cli::writeText(stdout, cli::shownMessage(summaryText)))
         return status;
-    return fail(cli::NotWritten,
-                std::string("cannot write standard output: ") + std::strerror(errno));
+    const int failed =
+        fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
+    std::clearerr(stdout); // told here, once
+    return failed;
+}
+
+// A game without its executable is a game file that cannot be used, as in
+// pgdlist; it is told so before the lock beside the executable is tried.
+std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
+    if (rivure::resolvePath(paths.GameExePath))
+        return std::nullopt;
+    return fail(cli::CannotUse,
+                rivure::listLoadMessage(rivure::ListLoad::CannotOpen, paths.GameExePath, ENOENT) +
+                    "; nothing was changed");
+}
+
+int restore(const rivure::GamePaths& paths) {
+    if (const std::optional<int> status = missingExecutable(paths))
+        return *status;
+    std::string error;
+    const std::unique_ptr<rivure::FileLock> lock =
+        rivure::lockForPatching(paths.GameExePath, LockWait, error);
+    if (!lock)
+        return fail(cli::NotWritten, error + "; nothing was changed");
+    rivure::PatchReport report;
+    const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
+    switch (rivure::RestoreFromBackup(paths.GameExePath, report)) {
+    case rivure::RestoreOutcome::Restored:
+        print("Restored " + exe + " from its backup " + report.backupPath +
+              "; the backup was kept.\n");
+        return finish(cli::Done);
+    case rivure::RestoreOutcome::AlreadyRestored:
+        print("Nothing to restore: " + exe + " holds the bytes of its backup " + report.backupPath +
+              ".\n");
+        return finish(cli::Done);
+    case rivure::RestoreOutcome::NoBackup:
+    case rivure::RestoreOutcome::BackupUnusable:
+        return fail(cli::CannotUse, report.error + "; nothing was changed");
+    case rivure::RestoreOutcome::Changed:
+    case rivure::RestoreOutcome::WriteFailed:
+        return fail(cli::NotWritten, report.error + "; nothing was changed");
+    case rivure::RestoreOutcome::CheckFailed:
+        return fail(cli::NotWritten, report.error);
+    }
+    return cli::NotWritten;
 }
 
 int run(int argc, char** argv) {
@@ -189,6 +249,22 @@ int run(int argc, char** argv) {
     if (const std::string* dir = parsed.value("--game"))
         gameDir = *dir;
     const bool dryRun = parsed.has("--dry-run");
+    const auto badUsage = [](const std::string& message) {
+        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n" +
+                                                 cli::usageLine(Syntax) + "\n"));
+        return cli::BadUsage;
+    };
+    if (parsed.has("--restore")) {
+        if (!parsed.operands.empty() || dryRun)
+            return badUsage("--restore takes no FILE and no --dry-run");
+        const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
+        if (!located)
+            return fail(cli::CannotUse,
+                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
+        return restore(*located);
+    }
+    if (parsed.operands.empty())
+        return badUsage("name the ASCII DRAV file to apply (- reads standard input)");
     // The file as messages name it.
     const std::string file =
         parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
@@ -205,6 +281,17 @@ int run(int argc, char** argv) {
         return fail(cli::CannotUse,
                     "cannot tell where pgdpatch is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
+
+    // Held to the end of the run, from before the executable is read.
+    std::unique_ptr<rivure::FileLock> lock;
+    if (const std::optional<int> status = missingExecutable(paths))
+        return *status;
+    if (!dryRun) {
+        std::string lockError;
+        lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
+        if (!lock)
+            return fail(cli::NotWritten, lockError + "; nothing was changed");
+    }
 
     auto game = std::make_unique<rivure::GameExecutable>();
     errno = 0;
@@ -226,8 +313,7 @@ int run(int argc, char** argv) {
     if (!rivure::PackRawList(contents->list, raw))
         return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
 
-    const std::vector<rivure::ListChange> changes =
-        rivure::changesBetween(game->list, contents->list);
+    std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
     const auto summary = [&](const std::string& heading) {
         print(heading + "\n");
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
@@ -236,6 +322,8 @@ int run(int argc, char** argv) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
         return finish(cli::Done);
     }
+    // A write packs the lists, which drops the units that stood behind a 0.
+    changes = rivure::withHiddenUnits(changes, game->list);
     if (dryRun) {
         summary("Dry run: what applying " + file + " to " + game->path + " would change.");
         print("Dry run: nothing was changed.\n");
@@ -246,11 +334,14 @@ int run(int argc, char** argv) {
     switch (rivure::WriteListIntoGame(*game, raw, report)) {
     case rivure::PatchOutcome::Written:
         break;
+    case rivure::PatchOutcome::BackupUnusable:
+        return fail(cli::CannotUse, report.error + "; nothing was changed");
     case rivure::PatchOutcome::BackupFailed:
     case rivure::PatchOutcome::WriteFailed:
+    case rivure::PatchOutcome::Changed:
         return fail(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::PatchOutcome::CheckFailed:
-        return fail(cli::NotWritten, report.error);
+        return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
     }
     summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
@@ -265,7 +356,17 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int status = run(argc, argv);
+    int status = run(argc, argv);
+    // What could not be shown counts as a failure: the user was not told.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int failure = errno;
+        std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
+                     std::strerror(failure));
+        std::fflush(stderr);
+        status = status == cli::Done ? cli::NotWritten : status;
+    } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
+        status = status == cli::Done ? cli::NotWritten : status;
+    }
     cli::holdOwnConsole();
     return status;
 }

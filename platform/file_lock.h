@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rivure {
+
+// An exclusive lock between our own processes, held through a lock file: the
+// file is made when the lock is taken and removed when it is let go. A process
+// that ends lets go of it, however it ends (a killed run leaves at most the
+// file, which the next run takes over).
+class FileLock {
+  public:
+    enum class Outcome {
+        Held,
+        Busy,   // another process held it for the whole wait
+        Failed, // the lock file cannot be made; failure tells why
+    };
+
+    // Takes the lock of path, waiting up to wait while another process holds it.
+    static std::unique_ptr<FileLock> take(const std::string& path, std::chrono::milliseconds wait,
+                                          Outcome& outcome, int& failure);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    FileLock(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+    std::string path_;
+    std::intptr_t handle_;
+};
+
+// What tells one file from another and a file from its changed self: its
+// device and inode (volume and file index on Windows), its size and the time
+// of its last change, to the nanosecond where the system keeps it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool regular = false; // a file of bytes, not a device, pipe or directory
+
+    bool operator==(const FileIdentity&) const = default;
+    bool sameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// The identity of the file path finally names (links followed); nothing, with
+// errno set, when it cannot be told.
+std::optional<FileIdentity> identityOf(const std::string& path);
+
+} // namespace rivure
