@@ -186,13 +186,15 @@ int finish(int status) {
     return failed;
 }
 
-// A game without its executable is a game file that cannot be used, as in
-// pgdlist; it is told so before the lock beside the executable is tried.
+// A game executable that cannot be opened is a game file that cannot be
+// used, as in pgdlist; it is told so before the lock beside it is tried.
 std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
-    if (rivure::resolvePath(paths.GameExePath))
+    errno = 0;
+    if (rivure::FileStream::open(paths.GameExePath))
         return std::nullopt;
+    const int failure = errno;
     return fail(cli::CannotUse,
-                rivure::listLoadMessage(rivure::ListLoad::CannotOpen, paths.GameExePath, ENOENT) +
+                rivure::listLoadMessage(rivure::ListLoad::CannotOpen, paths.GameExePath, failure) +
                     "; nothing was changed");
 }
 
