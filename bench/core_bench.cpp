@@ -52,13 +52,13 @@ struct Fixture {
         std::string equipment = demo::equipmentBytes(game.equipment);
         equipment.resize(EquipmentImageSize, '\0');
         demo::writeInstallation(directory, demo::executableBytes(game.raw(), layout), equipment);
-        paths = GamePathsIn(directory.string());
+        paths = gamePathsIn(directory.string());
         exportPath = (directory / "drav.txt").string();
         floorPath = (directory / "floor.txt").string();
 
         RawList raw{};
-        if (ReadPurchaseList(paths.GameExePath, raw, list) != ListLoad::Loaded ||
-            LoadEquipmentFile(paths.EquipmentPath, catalogue).outcome != EquipmentLoad::Loaded ||
+        if (readPurchaseList(paths.GameExePath, raw, list).outcome != ListLoad::Loaded ||
+            loadEquipmentFile(paths.EquipmentPath, catalogue).outcome != EquipmentLoad::Loaded ||
             list.UsedSlots != TotalSlots)
             throw std::runtime_error("the generated game does not load");
         exportBytes = listTextBytes(list, catalogue);
@@ -86,7 +86,7 @@ void BM_PurchaseListLoad(benchmark::State& state) {
     RawList raw{};
     auto list = std::make_unique<PurchaseList>();
     for (auto _ : state) {
-        const ListLoad outcome = ReadPurchaseList(f.paths.GameExePath, raw, *list);
+        const ListLoad outcome = readPurchaseList(f.paths.GameExePath, raw, *list).outcome;
         benchmark::DoNotOptimize(outcome);
         benchmark::DoNotOptimize(list->UsedSlots);
     }
@@ -116,7 +116,7 @@ void BM_EquipmentLoad(benchmark::State& state) {
     const Fixture& f = fixture();
     auto catalogue = std::make_unique<EquipmentCatalogue>();
     for (auto _ : state) {
-        const EquipmentLoadResult result = LoadEquipmentFile(f.paths.EquipmentPath, *catalogue);
+        const EquipmentLoadResult result = loadEquipmentFile(f.paths.EquipmentPath, *catalogue);
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }

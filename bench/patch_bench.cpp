@@ -41,12 +41,12 @@ struct Fixture {
         std::swap(lists[1][0], lists[1][1]);
         demo::writeInstallation(directory, demo::executableBytes(lists[0]),
                                 demo::equipmentBytes(game.equipment));
-        paths = GamePathsIn(directory.string());
+        paths = gamePathsIn(directory.string());
         // The backup exists, as on every run after the first.
         auto exe = std::make_unique<GameExecutable>();
         PatchReport report;
-        if (ReadGameExecutable(paths.GameExePath, *exe) != ListLoad::Loaded ||
-            WriteListIntoGame(*exe, lists[1], report) != PatchOutcome::Written)
+        if (readGameExecutable(paths.GameExePath, *exe).outcome != ListLoad::Loaded ||
+            writeListIntoGame(*exe, lists[1], report) != PatchOutcome::Written)
             throw std::runtime_error("the generated game cannot be patched");
     }
     ~Fixture() {
@@ -68,8 +68,8 @@ void BM_ApplyList(benchmark::State& state) {
     for (auto _ : state) {
         auto exe = std::make_unique<GameExecutable>();
         PatchReport report;
-        if (ReadGameExecutable(f.paths.GameExePath, *exe) != ListLoad::Loaded ||
-            WriteListIntoGame(*exe, f.lists[turn], report) != PatchOutcome::Written) {
+        if (readGameExecutable(f.paths.GameExePath, *exe).outcome != ListLoad::Loaded ||
+            writeListIntoGame(*exe, f.lists[turn], report) != PatchOutcome::Written) {
             state.SkipWithError(report.error.c_str());
             break;
         }

@@ -29,11 +29,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int width = 640, height = 480;
-    const HWND window = CreateWindowExW(
-        0, L"BareWindow", L"A bare window", WS_OVERLAPPEDWINDOW,
-        work.left + (work.right - work.left - width) / 2,
-        work.top + (work.bottom - work.top - height) / 2, width, height, nullptr, nullptr,
-        instance, nullptr);
+    const HWND window = CreateWindowExW(0, L"BareWindow", L"A bare window", WS_OVERLAPPEDWINDOW,
+                                        work.left + (work.right - work.left - width) / 2,
+                                        work.top + (work.bottom - work.top - height) / 2, width,
+                                        height, nullptr, nullptr, instance, nullptr);
     const HFONT font = CreateFontW(-17, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");

@@ -2,7 +2,6 @@
 
 #include "model/countries.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -272,7 +271,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
     return text;
 }
 
-bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
+bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
     LineSource source(in);
     auto scratch = std::make_unique<ListTextContents>();
     for (auto& country : scratch->list.PurchaseTable)
@@ -289,14 +288,14 @@ bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& err
     return true;
 }
 
-bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
-    errno = 0;
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+bool readListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
+    int openError = 0;
+    const std::unique_ptr<FileStream> file = FileStream::open(path, openError);
     if (!file) {
-        error = {0, std::string("cannot open it: ") + std::strerror(errno != 0 ? errno : ENOENT)};
+        error = {0, std::string("cannot open it: ") + std::strerror(openError)};
         return false;
     }
-    return ReadListText(*file, contents, error);
+    return readListText(*file, contents, error);
 }
 
 std::string listTextErrorMessage(const std::string& path, const ListTextError& error) {

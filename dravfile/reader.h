@@ -41,9 +41,9 @@ struct ListTextError {
 // lines out of order or missing, more than 48 units in a class list, more than
 // 451 in all, a unit number outside 1 to 32767. On failure contents is left
 // as it was and error names the first line that is not as expected.
-bool ReadListText(ByteStream& in, ListTextContents& contents, ListTextError& error);
+bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& error);
 
-bool ReadListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error);
+bool readListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error);
 
 // text without the blanks a line may end in: spaces, tabs and a CR.
 std::string_view withoutTrailingBlanks(std::string_view text);

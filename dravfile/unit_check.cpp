@@ -7,7 +7,7 @@ namespace rivure {
 std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
                                     const EquipmentCatalogue& catalogue) {
     std::vector<UnitWarning> warnings;
-    const std::int32_t lastUnit = catalogue.LastUnit();
+    const std::int32_t lastUnit = catalogue.lastUnit();
     for (const UnitLine& line : contents.unitLines) {
         if (line.unit > lastUnit) {
             warnings.push_back({UnitProblem::NotInCatalogue, line, lastUnit, 0, {}});

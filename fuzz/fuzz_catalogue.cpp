@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const auto before = std::make_unique<Image>(catalogue->EquipmentImage);
 
     rivure::MemoryStream file(std::span(data, size));
-    const rivure::EquipmentLoadResult result = rivure::ReadEquipment(file, *catalogue);
-    FUZZ_CHECK(result.length == static_cast<std::int64_t>(size));
+    const rivure::EquipmentLoadResult result = rivure::readEquipment(file, *catalogue);
+    FUZZ_CHECK(result.size == static_cast<std::int64_t>(size));
     if (size > EquipmentImageSize) {
         FUZZ_CHECK(result.outcome == rivure::EquipmentLoad::TooLarge);
         FUZZ_CHECK(catalogue->EquipmentImage == *before);

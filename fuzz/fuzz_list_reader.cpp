@@ -1,4 +1,4 @@
-// ReadListText, the reader of ASCII DRAV files (written by us or edited by
+// readListText, the reader of ASCII DRAV files (written by us or edited by
 // hand), on arbitrary bytes.
 
 #include "dravfile/reader.h"
@@ -32,7 +32,7 @@ bool read(const std::string& bytes, rivure::ListTextContents& contents,
           rivure::ListTextError& error) {
     rivure::MemoryStream in(
         std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-    return rivure::ReadListText(in, contents, error);
+    return rivure::readListText(in, contents, error);
 }
 
 void checkAccepted(const rivure::ListTextContents& contents) {
@@ -77,7 +77,7 @@ void checkAccepted(const rivure::ListTextContents& contents) {
 
     // It fits the game's raw list, and unpacks to the same lists.
     rivure::RawList raw{};
-    FUZZ_CHECK(rivure::PackRawList(list, raw));
+    FUZZ_CHECK(rivure::packRawList(list, raw));
     auto unpacked = std::make_unique<rivure::PurchaseList>();
     FUZZ_CHECK(rivure::UnpackRawList(raw, *unpacked));
     FUZZ_CHECK(sameLists(*unpacked, list));

@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
         lists[0][0] = {5, 0, 7};
         lists[4][1] = std::vector<std::int32_t>(48, 9);
         writeBytes(unpack / "zero-and-full-list",
-                   listBytes(rivure::demo::packRawList(lists)) + operations);
+                   listBytes(rivure::demo::rawListOf(lists)) + operations);
         lists[4][1].push_back(9);
-        writeBytes(unpack / "list-of-49", listBytes(rivure::demo::packRawList(lists)));
+        writeBytes(unpack / "list-of-49", listBytes(rivure::demo::rawListOf(lists)));
     }
 
     // The catalogue: the demo file, nothing, the largest accepted and one more.

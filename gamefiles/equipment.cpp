@@ -25,7 +25,7 @@ std::string_view EquipmentCatalogue::UnitName(std::int32_t unit) const {
     return {start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : room};
 }
 
-std::int32_t EquipmentCatalogue::LastUnit() const {
+std::int32_t EquipmentCatalogue::lastUnit() const {
     std::int32_t n = 0;
     while (n < LastRecord && EquipmentImage[recordStart(n + 1)] != 0)
         ++n;
@@ -42,7 +42,7 @@ int EquipmentCatalogue::unitsOfClass(int classIndex,
     if (!validClass(classIndex))
         return 0;
     const std::uint8_t code = ClassCode(classIndex);
-    const std::int32_t last = LastUnit();
+    const std::int32_t last = lastUnit();
     int rows = 0;
     for (std::int32_t n = 1; n <= last && rows < AvailUnitEntries; ++n)
         if (classCodeOf(n) == code)
@@ -62,36 +62,39 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     return text;
 }
 
-EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
-        return {EquipmentLoad::Loaded, 0};
+        return {EquipmentLoad::Loaded, 0, {}, 0};
     if (*length > EquipmentImageSize)
-        return {EquipmentLoad::TooLarge, *length};
+        return {EquipmentLoad::TooLarge, 0, {}, *length};
     EquipmentCatalogue::Image& image = catalogue.EquipmentImage;
     file.seek(0);
     const std::size_t copied =
         file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(copied), image.end(), 0);
-    return {EquipmentLoad::Loaded, *length};
+    return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
-EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+    int error = 0;
+    const std::unique_ptr<FileStream> file = FileStream::open(path, error);
     if (!file)
-        return {EquipmentLoad::CannotOpen, 0};
-    return ReadEquipment(*file, catalogue);
+        return {EquipmentLoad::CannotOpen, error, path, 0};
+    EquipmentLoadResult result = readEquipment(*file, catalogue);
+    result.path = path;
+    return result;
 }
 
-std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
-                                 int errorNumber) {
+std::string loadMessage(const EquipmentLoadResult& result) {
+    const std::string& path = result.path;
     switch (result.outcome) {
     case EquipmentLoad::Loaded:
         return {};
     case EquipmentLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(errorNumber);
+        return "cannot open " + path + ": " + std::strerror(result.error);
     case EquipmentLoad::TooLarge:
-        return path + " is " + std::to_string(result.length) +
+        return path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/byte_stream.h"
+#include "platform/load_result.h"
 
 #include <array>
 #include <cstdint>
@@ -28,11 +29,11 @@ class EquipmentCatalogue {
     // for a number below 1 or a record that starts past the image's end.
     std::string_view UnitName(std::int32_t unit) const;
 
-    // The catalogue is records 1 to LastUnit(): up to the first record whose
+    // The catalogue is records 1 to lastUnit(): up to the first record whose
     // first byte is 0, and at most up to record 499.
-    std::int32_t LastUnit() const;
+    std::int32_t lastUnit() const;
 
-    // The class-code byte of a unit of the catalogue (1 to LastUnit()).
+    // The class-code byte of a unit of the catalogue (1 to lastUnit()).
     std::uint8_t classCodeOf(std::int32_t unit) const;
 
     // The catalogue's units whose class-code byte is the class's code, in unit
@@ -45,23 +46,20 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
 
 enum class EquipmentLoad {
     Loaded,
-    CannotOpen, // errno tells why
-    TooLarge,   // more than 25000 bytes; nothing was copied
+    CannotOpen,
+    TooLarge, // more than 25000 bytes; nothing was copied
 };
 
-struct EquipmentLoadResult {
-    EquipmentLoad outcome;
-    std::int64_t length = 0; // the file's length, when it could be told
-};
+// The load of an equipment file; size is its length when it could be told.
+using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 
 // Copies the stream into the image from index 0. A stream whose length cannot
 // be told loads as empty. On TooLarge the catalogue is left as it was.
-EquipmentLoadResult ReadEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
-EquipmentLoadResult LoadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
 
-// One line for the user on why the equipment file path could not be loaded.
-// errorNumber is the errno of a failed open.
-std::string equipmentLoadMessage(const EquipmentLoadResult& result, const std::string& path,
-                                 int errorNumber);
+// One line for the user on why the equipment file could not be loaded,
+// naming it; empty when it was.
+std::string loadMessage(const EquipmentLoadResult& result);
 
 } // namespace rivure

@@ -40,7 +40,7 @@ std::size_t lastSeparator(std::string_view path, char separator, LeadByteTest is
 
 } // namespace
 
-GamePaths DeriveGamePaths(std::string_view ownPath, char separator, LeadByteTest isLeadByte) {
+GamePaths deriveGamePaths(std::string_view ownPath, char separator, LeadByteTest isLeadByte) {
     const std::size_t a = lastSeparator(ownPath, separator, isLeadByte);
     const std::string_view directory =
         a == std::string_view::npos ? std::string_view{} : ownPath.substr(0, a);
@@ -50,7 +50,7 @@ GamePaths DeriveGamePaths(std::string_view ownPath, char separator, LeadByteTest
     return pathsWithPrefix(prefix, separator);
 }
 
-GamePaths GamePathsIn(std::string_view gameDir, char separator) {
+GamePaths gamePathsIn(std::string_view gameDir, char separator) {
     std::string prefix(gameDir);
     if (!prefix.empty() && prefix.back() != separator)
         prefix += separator;
@@ -59,11 +59,11 @@ GamePaths GamePathsIn(std::string_view gameDir, char separator) {
 
 std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir) {
     if (gameDir)
-        return GamePathsIn(*gameDir);
+        return gamePathsIn(*gameDir);
     const std::string own = ownProgramPath();
     if (own.empty())
         return std::nullopt;
-    return DeriveGamePaths(own);
+    return deriveGamePaths(own);
 }
 
 std::string backupPathOf(const std::string& actualExePath) {
@@ -118,22 +118,23 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
     return false;
 }
 
-ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                          PurchaseList& list) {
-    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath);
-    if (!file)
-        return ListLoad::CannotOpen;
-    return readRawList(*file, RawPurchaseList, list).outcome;
+ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                PurchaseList& list) {
+    ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
+    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath, result.error);
+    if (file)
+        result.outcome = readRawList(*file, RawPurchaseList, list).outcome;
+    return result;
 }
 
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,
                       PurchaseList& list) {
-    paths = DeriveGamePaths(ownPath);
+    paths = deriveGamePaths(ownPath);
     // Without its own path the program cannot tell where the game is; the
     // relative paths would read whatever game the current directory holds.
     if (ownPath.empty())
         return false;
-    return ReadPurchaseList(paths.GameExePath, RawPurchaseList, list) == ListLoad::Loaded;
+    return readPurchaseList(paths.GameExePath, RawPurchaseList, list).outcome == ListLoad::Loaded;
 }
 
 } // namespace rivure

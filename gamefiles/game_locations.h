@@ -29,11 +29,11 @@ using LeadByteTest = bool (*)(unsigned char);
 // a double-byte character (after a byte for which isLeadByte is true) is never
 // one; with no parent directory in ownPath the paths are relative to the
 // current directory.
-GamePaths DeriveGamePaths(std::string_view ownPath, char separator = PathSeparator,
+GamePaths deriveGamePaths(std::string_view ownPath, char separator = PathSeparator,
                           LeadByteTest isLeadByte = isAnsiLeadByte);
 
 // The game's two files below the game directory gameDir.
-GamePaths GamePathsIn(std::string_view gameDir, char separator = PathSeparator);
+GamePaths gamePathsIn(std::string_view gameDir, char separator = PathSeparator);
 
 // The game's files for a command-line tool: below gameDir when it is given,
 // else found from the program's own location. Nothing when the system cannot
@@ -51,8 +51,8 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
 
 // Opens gameExePath, reads its raw list into RawPurchaseList and unpacks it
 // into list. On any outcome but Loaded, list is left as it was.
-ListLoad ReadPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                          PurchaseList& list);
+ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                PurchaseList& list);
 
 // The start-up load: derives paths from ownPath, then reads the list. True when
 // the list was read and unpacked; paths are set in either case. An empty

@@ -27,16 +27,16 @@ std::span<unsigned char> writable(char* data, std::size_t size) {
 }
 
 // Reads the regular file at path, of identity's size, whole into a buffer
-// that is not zero-filled first. Nothing, with errno set, when it cannot be
+// that is not zero-filled first. Nothing, with error set, when it cannot be
 // read or its size is not the size told.
-std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size) {
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size, int& error) {
+    const std::unique_ptr<FileStream> file = FileStream::open(path, error);
     if (!file)
         return nullptr;
     auto data = std::make_unique_for_overwrite<char[]>(size + 1);
     // One byte more than the size, to see that the file did not grow.
     if (file->read(writable(data.get(), size + 1)) != size) {
-        errno = EIO;
+        error = EIO;
         return nullptr;
     }
     return data;
@@ -80,38 +80,47 @@ WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected) 
 
 } // namespace
 
-ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game) {
+ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable& game) {
+    ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
     const std::optional<std::string> actual = resolvePath(gameExePath);
     if (!actual) {
-        errno = ENOENT;
-        return ListLoad::CannotOpen;
+        result.error = ENOENT;
+        return result;
     }
     const std::optional<FileIdentity> identity = identityOf(*actual);
-    if (!identity)
-        return ListLoad::CannotOpen;
+    if (!identity) {
+        result.error = errno; // as identityOf leaves it
+        return result;
+    }
+    result.size = static_cast<std::int64_t>(identity->size);
     if (!identity->regular) {
         // A directory is told as the system tells it; a device may never end.
-        errno = EISDIR;
-        return fs::is_directory(*actual) ? ListLoad::CannotOpen : ListLoad::NotAFile;
+        result.error = EISDIR;
+        if (!fs::is_directory(*actual))
+            result.outcome = ListLoad::NotAFile;
+        return result;
     }
-    if (identity->size > static_cast<std::uint64_t>(MaxExecutableBytes))
-        return ListLoad::TooLarge;
+    if (identity->size > static_cast<std::uint64_t>(MaxExecutableBytes)) {
+        result.outcome = ListLoad::TooLarge;
+        return result;
+    }
 
     auto scratch = std::make_unique<GameExecutable>();
     scratch->path = *actual;
     scratch->identity = *identity;
     scratch->size = static_cast<std::size_t>(identity->size);
-    scratch->data = readWhole(*actual, scratch->size);
+    scratch->data = readWhole(*actual, scratch->size, result.error);
     if (!scratch->data)
-        return ListLoad::CannotOpen;
+        return result;
     MemoryStream memory(
         std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size));
     const ListRead read = readRawList(memory, scratch->raw, scratch->list);
+    result.outcome = read.outcome;
     if (read.outcome != ListLoad::Loaded)
-        return read.outcome;
+        return result;
     scratch->offset = read.offset;
     game = std::move(*scratch);
-    return ListLoad::Loaded;
+    return result;
 }
 
 std::string lockPathOf(const std::string& actualExePath) {
@@ -128,6 +137,10 @@ std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
     FileLock::Outcome outcome = FileLock::Outcome::Failed;
     int failure = 0;
     std::unique_ptr<FileLock> lock = FileLock::take(lockPath, wait, outcome, failure);
+    if (lock)
+        // A killed run's copy of the executable goes even when this run
+        // writes nothing.
+        removeLeftoverTemporariesBeside(exe);
     if (outcome == FileLock::Outcome::Busy)
         error = "another pgdpatch is patching " + exe + "; try again when it has finished";
     else if (!lock)
@@ -141,8 +154,8 @@ bool readBackMatches(const std::string& path, const RawList& raw,
     // Read back twice: as the editor reads the list, and every byte.
     RawList readBack{};
     auto readBackList = std::make_unique<PurchaseList>();
-    return ReadPurchaseList(path, readBack, *readBackList) == ListLoad::Loaded && readBack == raw &&
-           fileHolds(path, written);
+    return readPurchaseList(path, readBack, *readBackList).outcome == ListLoad::Loaded &&
+           readBack == raw && fileHolds(path, written);
 }
 
 std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game) {
@@ -168,16 +181,15 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
     // than the list's end.
     RawList raw{};
     auto list = std::make_unique<PurchaseList>();
-    errno = 0;
-    const ListLoad load = ReadPurchaseList(backupPath, raw, *list);
-    if (load == ListLoad::Loaded)
+    const ListLoadResult load = readPurchaseList(backupPath, raw, *list);
+    if (load.outcome == ListLoad::Loaded)
         return {};
-    if (load == ListLoad::CannotOpen)
-        return std::string("it cannot be read: ") + std::strerror(errno);
-    return "it is no game executable: " + listLoadMessage(load, backupPath, errno);
+    if (load.outcome == ListLoad::CannotOpen)
+        return std::string("it cannot be read: ") + std::strerror(load.error);
+    return "it is no game executable: " + loadMessage(load);
 }
 
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check) {
     if (game.offset < 0 || static_cast<std::size_t>(game.offset) > game.size ||
         game.size - static_cast<std::size_t>(game.offset) < ListBytes) {
@@ -185,7 +197,7 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, P
         return PatchOutcome::WriteFailed;
     }
     std::string list(ListBytes, '\0');
-    PutListValues(list, 0, raw);
+    putListValues(list, 0, raw);
     const std::string_view original = game.bytes();
     const auto offset = static_cast<std::size_t>(game.offset);
     // The unchanged parts are written from the original bytes.
@@ -246,7 +258,7 @@ PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, P
     return PatchOutcome::CheckFailed;
 }
 
-RestoreOutcome RestoreFromBackup(const std::string& gameExePath, PatchReport& report) {
+RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report) {
     // The executable may be missing or damaged: that is what a backup is for.
     const std::string exe = resolvePath(gameExePath).value_or(gameExePath);
     report.backupPath = backupPathOf(exe);
@@ -270,12 +282,11 @@ RestoreOutcome RestoreFromBackup(const std::string& gameExePath, PatchReport& re
         reason = "it is the executable itself, under a second name";
     auto backup = std::make_unique<GameExecutable>();
     if (reason.empty()) {
-        errno = 0;
-        const ListLoad load = ReadGameExecutable(*found, *backup);
-        if (load == ListLoad::CannotOpen)
-            reason = std::string("it cannot be read: ") + std::strerror(errno);
-        else if (load != ListLoad::Loaded)
-            reason = "it is no game executable: " + listLoadMessage(load, *found, errno);
+        const ListLoadResult load = readGameExecutable(*found, *backup);
+        if (load.outcome == ListLoad::CannotOpen)
+            reason = std::string("it cannot be read: ") + std::strerror(load.error);
+        else if (load.outcome != ListLoad::Loaded)
+            reason = "it is no game executable: " + loadMessage(load);
     }
     if (!reason.empty()) {
         report.error = "cannot put back the backup " + *found + ": " + reason;

@@ -33,9 +33,9 @@ struct GameExecutable {
 };
 
 // Reads the whole file and its list. On any outcome but Loaded, game is left
-// as it was; on CannotOpen errno tells why. A file that is not a regular file
-// (NotAFile) or is larger than MaxExecutableBytes (TooLarge) is not read.
-ListLoad ReadGameExecutable(const std::string& gameExePath, GameExecutable& game);
+// as it was. A file that is not a regular file (NotAFile) or is larger than
+// MaxExecutableBytes (TooLarge) is not read.
+ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable& game);
 
 // The lock file of the patch runs on the executable at actualExePath.
 std::string lockPathOf(const std::string& actualExePath);
@@ -83,7 +83,7 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
 // backup being the copy), unless another program changed it since it was
 // read; then read back with check; when that fails the original bytes are put
 // back, unless it was changed again.
-PatchOutcome WriteListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
+PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check = readBackMatches);
 
 enum class RestoreOutcome {
@@ -99,6 +99,6 @@ enum class RestoreOutcome {
 // Puts the backup of the executable at gameExePath back over it, with the
 // same whole-file write, after checking that the backup is a game executable.
 // The backup is kept. report.backupPath names it, report.error says what failed.
-RestoreOutcome RestoreFromBackup(const std::string& gameExePath, PatchReport& report);
+RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report);
 
 } // namespace rivure

@@ -179,7 +179,7 @@ bool packClassLists(const ClassListsInOrder& lists, RawList& raw) {
     return true;
 }
 
-bool PackRawList(const PurchaseList& list, RawList& raw) {
+bool packRawList(const PurchaseList& list, RawList& raw) {
     ClassListsInOrder lists;
     for (int c = 0; c < CountryCount; ++c)
         for (int k = 0; k < ClassCount; ++k)
@@ -187,7 +187,7 @@ bool PackRawList(const PurchaseList& list, RawList& raw) {
     return packClassLists(lists, raw);
 }
 
-bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw) {
+bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) {
     constexpr std::int64_t listBytes = 2 * RawListLength;
     if (offset < 0 || offset > static_cast<std::int64_t>(bytes.size()) - listBytes)
         return false;
@@ -199,12 +199,13 @@ bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber) {
-    switch (outcome) {
+std::string loadMessage(const ListLoadResult& result) {
+    const std::string& path = result.path;
+    switch (result.outcome) {
     case ListLoad::Loaded:
         return {};
     case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(errorNumber);
+        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +

@@ -6,6 +6,7 @@
 
 #include "model/purchase_table.h"
 #include "platform/byte_stream.h"
+#include "platform/load_result.h"
 
 #include <array>
 #include <cstdint>
@@ -42,13 +43,16 @@ std::int32_t FindListOffset(ByteStream& file);
 
 enum class ListLoad {
     Loaded,
-    CannotOpen,     // the game executable cannot be opened; errno tells why
+    CannotOpen,     // the game executable cannot be opened or read whole
     MarkerNotFound, // no marker in the scan window
     Truncated,      // the file ends inside the list
     DoesNotFit,     // the raw list does not fit the purchase table
     NotAFile,       // a device, pipe or the like: not read
     TooLarge,       // larger than a game executable can be: not read
 };
+
+// The load of a game executable's list, naming the file.
+using ListLoadResult = LoadResult<ListLoad>;
 
 struct ListRead {
     ListLoad outcome = ListLoad::MarkerNotFound;
@@ -77,14 +81,14 @@ using ClassListsInOrder = std::array<std::span<const std::int32_t>, CountryCount
 bool packClassLists(const ClassListsInOrder& lists, RawList& raw);
 
 // The raw list of list's class lists, as packClassLists packs them.
-bool PackRawList(const PurchaseList& list, RawList& raw);
+bool packRawList(const PurchaseList& list, RawList& raw);
 
 // Puts the 619 values little-endian into bytes from offset on. False, with
 // bytes untouched, when the list would not lie wholly inside them.
-bool PutListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
+bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
 
-// One line for the user on why the list of path could not be loaded.
-// errorNumber is the errno of a failed open.
-std::string listLoadMessage(ListLoad outcome, const std::string& path, int errorNumber);
+// One line for the user on why the list could not be loaded, naming the file;
+// empty when it was.
+std::string loadMessage(const ListLoadResult& result);
 
 } // namespace rivure

@@ -103,7 +103,7 @@ bool isDirectory(std::FILE* file, const std::string& path) {
 
 } // namespace
 
-std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
+std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error) {
     // The path as written names the file in nearly every case; opening it
     // straight away spares the look-ups. Any failure takes the full way below,
     // which then tells why.
@@ -116,17 +116,20 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path) {
     }
     const std::optional<std::string> actual = resolvePath(path);
     if (!actual) {
-        errno = ENOENT;
+        error = ENOENT;
         return nullptr;
     }
     std::error_code ignored;
     if (std::filesystem::is_directory(*actual, ignored)) {
-        errno = EISDIR; // fopen would open a directory on some systems, and reads then fail
+        error = EISDIR; // fopen would open a directory on some systems, and reads then fail
         return nullptr;
     }
+    errno = 0;
     std::FILE* file = std::fopen(actual->c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        error = errno != 0 ? errno : EIO;
         return nullptr;
+    }
     // Our own buffer does the buffering; stdio would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::unique_ptr<FileStream>(new FileStream(file));

@@ -84,8 +84,13 @@ class MemoryStream final : public ByteStream {
 class FileStream final : public ByteStream {
   public:
     // Opens path, matching its components' letter case as the platform does
-    // (see resolvePath). Nothing, with errno set, when it cannot be opened.
-    static std::unique_ptr<FileStream> open(const std::string& path);
+    // (see resolvePath). Nothing when it cannot be opened; error then holds
+    // the system's error code (an errno value) that says why.
+    static std::unique_ptr<FileStream> open(const std::string& path, int& error);
+    static std::unique_ptr<FileStream> open(const std::string& path) {
+        int ignored = 0;
+        return open(path, ignored);
+    }
     ~FileStream() override;
 
     FileStream(const FileStream&) = delete;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef _WIN32
@@ -114,11 +115,39 @@ bool syncDirectoryOf(const std::string& path, int& failure) {
     return synced;
 }
 
+// The descriptor of this process that name stands for (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1), if it is one of those names.
+std::optional<int> ownDescriptorNamed(const std::string& name) {
+    if (name == "/dev/stdin")
+        return 0;
+    if (name == "/dev/stdout")
+        return 1;
+    if (name == "/dev/stderr")
+        return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.size() > prefix.size() + 9)
+            continue;
+        int number = 0;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return std::nullopt;
+            number = number * 10 + (name[i] - '0');
+        }
+        return number;
+    }
+    return std::nullopt;
+}
+
 // The file that path finally names, following symbolic links: the last name
-// of the chain, which need not exist (a link to a file yet to be made).
-bool followLinks(const std::string& path, std::string& finalPath, int& failure) {
+// of the chain, which need not exist (a link to a file yet to be made). A
+// chain that reaches one of the process's own descriptors stops there.
+bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
+                 int& failure) {
     std::string current = path;
     for (int links = 0;; ++links) {
+        if ((descriptor = ownDescriptorNamed(current)))
+            return true;
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0) {
             if (errno != ENOENT) {
@@ -366,10 +395,22 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
     }
 
     std::string finalPath;
+    std::optional<int> descriptor;
     int failure = 0;
-    if (!followLinks(path, finalPath, failure)) {
+    if (!followLinks(path, finalPath, descriptor, failure)) {
         error = cannotWrite(path, failure);
         return WriteOutcome::NotWritten;
+    }
+    if (descriptor) {
+        // A file the caller opened for us (pgdlist -o /dev/stdout > file): its
+        // bytes go where its descriptor writes, appended after >>, as the
+        // shell's own redirection would have them.
+        if (rules.beforeReplace && !rules.beforeReplace(path, error))
+            return WriteOutcome::NotWritten;
+        if (writeAll(*descriptor, pieces))
+            return WriteOutcome::Written;
+        error = cannotWrite(path, errno);
+        return WriteOutcome::TargetChanged;
     }
     struct stat existing {};
     const bool finalExists = ::lstat(finalPath.c_str(), &existing) == 0;
@@ -571,6 +612,10 @@ bool isTemporaryName(std::string_view name) {
     return name.size() > TemporaryPrefix.size() + TemporarySuffix.size() &&
            name.substr(0, TemporaryPrefix.size()) == TemporaryPrefix &&
            name.substr(name.size() - TemporarySuffix.size()) == TemporarySuffix;
+}
+
+void removeLeftoverTemporariesBeside(const std::string& path) {
+    removeLeftoversBeside(path);
 }
 
 WriteOutcome writeFile(const std::string& path, std::span<const std::string_view> pieces,

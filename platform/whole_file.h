@@ -74,4 +74,8 @@ bool createFileWhole(const std::string& path, std::string_view bytes, std::strin
 // Whether name is one of our temporary files.
 bool isTemporaryName(std::string_view name);
 
+// Removes the temporary files beside path that earlier runs left and that no
+// running process holds. Every write does this beside its target.
+void removeLeftoverTemporariesBeside(const std::string& path);
+
 } // namespace rivure

@@ -144,7 +144,7 @@ void TForm1::FormCreate(TObject*) {
 }
 
 bool TForm1::LoadEquipmentImage() {
-    EquipmentLoadResult result = LoadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
+    EquipmentLoadResult result = loadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
     if (result.outcome == EquipmentLoad::CannotOpen) {
         OpenDialog1->SetTitle("Open Equipment File");
         OpenDialog1->SetFilter("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*");
@@ -153,7 +153,7 @@ bool TForm1::LoadEquipmentImage() {
         OpenDialog1->SetInitialDir(start.empty() ? directoryOf(ownPath_) : start);
         OpenDialog1->Execute();
         state_.Paths.EquipmentPath = OpenDialog1->FileName();
-        result = LoadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
+        result = loadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
     }
     switch (result.outcome) {
     case EquipmentLoad::Loaded:

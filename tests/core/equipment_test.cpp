@@ -15,7 +15,7 @@ EquipmentCatalogue catalogueOf(const std::string& bytes) {
     EquipmentCatalogue catalogue;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     MemoryStream stream({data, bytes.size()});
-    EXPECT_EQ(ReadEquipment(stream, catalogue).outcome, EquipmentLoad::Loaded);
+    EXPECT_EQ(readEquipment(stream, catalogue).outcome, EquipmentLoad::Loaded);
     return catalogue;
 }
 
@@ -102,9 +102,9 @@ TEST(LoadEquipmentFile, AcceptsUpTo25000Bytes) {
         demo::writeBytes(dir / "eqp", bytes);
         EquipmentCatalogue catalogue;
         catalogue.EquipmentImage[100] = 9; // a refused file leaves the image alone
-        const EquipmentLoadResult result = LoadEquipmentFile((dir / "eqp").string(), catalogue);
+        const EquipmentLoadResult result = loadEquipmentFile((dir / "eqp").string(), catalogue);
         EXPECT_EQ(result.outcome, c.outcome) << c.size;
-        EXPECT_EQ(result.length, static_cast<std::int64_t>(c.size));
+        EXPECT_EQ(result.size, static_cast<std::int64_t>(c.size));
         if (c.outcome == EquipmentLoad::Loaded) {
             EXPECT_EQ(catalogue.UnitName(1), c.size > 52 ? "Rifles" : "");
             EXPECT_EQ(catalogue.EquipmentImage[100], 0);
@@ -117,10 +117,10 @@ TEST(LoadEquipmentFile, AcceptsUpTo25000Bytes) {
 TEST(LoadEquipmentFile, ReportsAFileThatCannotBeOpened) {
     test::TempDir dir;
     EquipmentCatalogue catalogue;
-    EXPECT_EQ(LoadEquipmentFile((dir / "missing.eqp").string(), catalogue).outcome,
+    EXPECT_EQ(loadEquipmentFile((dir / "missing.eqp").string(), catalogue).outcome,
               EquipmentLoad::CannotOpen);
-    EXPECT_EQ(LoadEquipmentFile("", catalogue).outcome, EquipmentLoad::CannotOpen);
-    EXPECT_EQ(LoadEquipmentFile(dir.path().string(), catalogue).outcome, EquipmentLoad::CannotOpen);
+    EXPECT_EQ(loadEquipmentFile("", catalogue).outcome, EquipmentLoad::CannotOpen);
+    EXPECT_EQ(loadEquipmentFile(dir.path().string(), catalogue).outcome, EquipmentLoad::CannotOpen);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(DeriveGamePaths, WindowsPathsUseTheBackslashOnly) {
         {"C:/PG/X/prog.exe", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
     };
     for (const PathCase& c : cases) {
-        const GamePaths paths = DeriveGamePaths(c.own, '\\');
+        const GamePaths paths = deriveGamePaths(c.own, '\\');
         EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
         EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
     }
@@ -50,7 +50,7 @@ TEST(DeriveGamePaths, PosixPathsUseTheSlash) {
         {"/pg/X\\Y/prog", "/pg/Exe/Panzer.exe", "/pg/Dat/Panzequp.eqp"},
     };
     for (const PathCase& c : cases) {
-        const GamePaths paths = DeriveGamePaths(c.own, '/');
+        const GamePaths paths = deriveGamePaths(c.own, '/');
         EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
         EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
     }
@@ -73,16 +73,16 @@ TEST(WithoutAppBundle, TheDirectoryHoldingTheBundleIsTheProgramsOwn) {
         EXPECT_EQ(withoutAppBundle(own), outside) << own;
     // The game is then found beside the directory that holds the bundle.
     EXPECT_EQ(
-        DeriveGamePaths(withoutAppBundle("/Games/PG/RIVURE/RIVUre.app/Contents/MacOS/rivure"), '/')
+        deriveGamePaths(withoutAppBundle("/Games/PG/RIVURE/RIVUre.app/Contents/MacOS/rivure"), '/')
             .GameExePath,
         "/Games/PG/Exe/Panzer.exe");
 }
 
 TEST(GamePathsIn, NamesTheFilesBelowTheGameDirectory) {
-    EXPECT_EQ(GamePathsIn("/games/pg", '/').GameExePath, "/games/pg/Exe/Panzer.exe");
-    EXPECT_EQ(GamePathsIn("/games/pg/", '/').EquipmentPath, "/games/pg/Dat/Panzequp.eqp");
-    EXPECT_EQ(GamePathsIn(R"(D:\PG)", '\\').GameExePath, R"(D:\PG\Exe\Panzer.exe)");
-    EXPECT_EQ(GamePathsIn("", '/').GameExePath, "Exe/Panzer.exe");
+    EXPECT_EQ(gamePathsIn("/games/pg", '/').GameExePath, "/games/pg/Exe/Panzer.exe");
+    EXPECT_EQ(gamePathsIn("/games/pg/", '/').EquipmentPath, "/games/pg/Dat/Panzequp.eqp");
+    EXPECT_EQ(gamePathsIn(R"(D:\PG)", '\\').GameExePath, R"(D:\PG\Exe\Panzer.exe)");
+    EXPECT_EQ(gamePathsIn("", '/').GameExePath, "Exe/Panzer.exe");
 }
 
 class Installation : public ::testing::Test {
@@ -94,8 +94,8 @@ class Installation : public ::testing::Test {
         std::filesystem::create_directories(dir / "RIVURE");
     }
     ListLoad load(PurchaseList& list) {
-        paths = DeriveGamePaths(program());
-        return ReadPurchaseList(paths.GameExePath, raw, list);
+        paths = deriveGamePaths(program());
+        return readPurchaseList(paths.GameExePath, raw, list).outcome;
     }
 
     test::TempDir dir;
@@ -127,8 +127,9 @@ TEST_F(Installation, FindsAnInstallationInAnyLetterCase) {
         demo::writeInstallation(here.path(), demo::executableBytes(game.raw()), "", exeDir,
                                 exeName);
         PurchaseList list;
-        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
-                  ListLoad::Loaded)
+        EXPECT_EQ(
+            readPurchaseList(gamePathsIn(here.path().string()).GameExePath, raw, list).outcome,
+            ListLoad::Loaded)
             << exeDir << "/" << exeName;
         EXPECT_EQ(list.UsedSlots, 451);
     }
@@ -154,8 +155,9 @@ TEST_F(Installation, FailuresLeaveTheTableEmpty) {
         test::TempDir here;
         demo::writeInstallation(here.path(), c.executable, "");
         PurchaseList list;
-        EXPECT_EQ(ReadPurchaseList(GamePathsIn(here.path().string()).GameExePath, raw, list),
-                  c.outcome)
+        EXPECT_EQ(
+            readPurchaseList(gamePathsIn(here.path().string()).GameExePath, raw, list).outcome,
+            c.outcome)
             << c.what;
         EXPECT_EQ(list.UsedSlots, 0) << c.what;
         EXPECT_TRUE(list.PurchaseTable == Table{}) << c.what;
@@ -174,7 +176,7 @@ TEST_F(Installation, KnowsTheGamesFilesByAnyName) {
     install(std::string(1000, 'x'));
     demo::writeBytes(dir / "Exe" / "Panzer.exe.bak", "backup");
     demo::writeBytes(dir / "elsewhere.txt", "mine");
-    paths = DeriveGamePaths(program());
+    paths = deriveGamePaths(program());
     struct Case {
         std::filesystem::path target;
         bool gameFile;

@@ -40,8 +40,8 @@ std::string utf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
     return result;
 }
 
@@ -256,8 +256,8 @@ bool closeBox(HWND top, POINT& point) {
             if (hit == HTCLOSE) {
                 // The middle of the box: scan on to its other edges.
                 LONG left = x;
-                while (left > rect.left && ask(top, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) ==
-                                               HTCLOSE)
+                while (left > rect.left &&
+                       ask(top, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) == HTCLOSE)
                     --left;
                 LONG bottom = y;
                 while (bottom < rect.bottom &&

@@ -30,8 +30,13 @@ std::string joined(std::span<const std::string_view> pieces) {
 }
 
 // Overwrites the file's bytes in place and gives it back its modification
-// time, as a faulty disk would leave it: the same file, other bytes.
+// time, as a faulty disk would leave it: the same file, other bytes. (On
+// Windows the time cannot be set back to the nanosecond, which would make
+// it another program's change; the check's false alone stands for the fault.)
 void damageInPlace(const fs::path& file) {
+#ifdef _WIN32
+    (void)file;
+#else
     const fs::file_time_type modified = fs::last_write_time(file);
     {
         std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -39,6 +44,7 @@ void damageInPlace(const fs::path& file) {
         out << std::string(1000, 'x');
     }
     fs::last_write_time(file, modified);
+#endif
 }
 
 class WriteListIntoGameTest : public ::testing::Test {
@@ -50,12 +56,12 @@ class WriteListIntoGameTest : public ::testing::Test {
         readGame();
         auto edited = std::make_unique<PurchaseList>(game_->list);
         ASSERT_TRUE(edited->RemoveUnit(4, 0, 0));
-        ASSERT_TRUE(PackRawList(*edited, raw_));
+        ASSERT_TRUE(packRawList(*edited, raw_));
     }
 
     void readGame() {
         game_ = std::make_unique<GameExecutable>();
-        ASSERT_EQ(ReadGameExecutable(exe().string(), *game_), ListLoad::Loaded);
+        ASSERT_EQ(readGameExecutable(exe().string(), *game_).outcome, ListLoad::Loaded);
     }
 
     fs::path exe() const { return dir_ / "Exe" / "Panzer.exe"; }
@@ -69,7 +75,7 @@ class WriteListIntoGameTest : public ::testing::Test {
 
 TEST_F(WriteListIntoGameTest, WritesTheListAndPassesTheCheck) {
     PatchReport report;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_TRUE(report.backupMade);
     EXPECT_EQ(demo::readBytes(report.backupPath), original_);
     const std::string now = demo::readBytes(exe());
@@ -95,7 +101,7 @@ TEST_F(WriteListIntoGameTest, AFailedCheckPutsTheOriginalBack) {
         return false;
     };
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report, damagedOnDisk), PatchOutcome::CheckFailed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report, damagedOnDisk), PatchOutcome::CheckFailed);
     EXPECT_NE(seenByCheck, original_);
     EXPECT_TRUE(report.restored);
     EXPECT_EQ(report.error, game_->path + ": the list read back is not the list written; the "
@@ -119,7 +125,7 @@ TEST_F(WriteListIntoGameTest, ARestoreThatFailsSaysWhereTheOriginalIs) {
         return false;
     };
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report, lockedDirectory), PatchOutcome::CheckFailed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report, lockedDirectory), PatchOutcome::CheckFailed);
     fs::permissions(exeDir, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(report.restored);
     EXPECT_NE(report.error.find("; it is in " + report.backupPath), std::string::npos)
@@ -135,7 +141,7 @@ TEST_F(WriteListIntoGameTest, AChangeByAnotherProgramAfterTheReadStopsTheWrite) 
         original_.substr(0, 900000) + std::string(original_.size() - 900000, 'T');
     demo::writeBytes(exe(), theirs);
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Changed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Changed);
     EXPECT_EQ(report.error, game_->path + " was changed by another program while pgdpatch ran");
     EXPECT_EQ(demo::readBytes(exe()), theirs);
     EXPECT_FALSE(report.backupMade);
@@ -154,7 +160,7 @@ TEST_F(WriteListIntoGameTest, AChangeByAnotherProgramBeforeTheRestoreIsKept) {
         return false;
     };
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report, changedMeanwhile), PatchOutcome::CheckFailed);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report, changedMeanwhile), PatchOutcome::CheckFailed);
     EXPECT_FALSE(report.restored);
     EXPECT_EQ(report.error, game_->path + ": the list read back is not the list written; " +
                                 game_->path +
@@ -227,7 +233,7 @@ TEST_P(BackupCheck, ABadBackupIsRefusedNamingItAndNothingChanges) {
     bad.make(backup(), exe(), original_);
     readGame(); // a hard link changes the executable's link count
     PatchReport report;
-    EXPECT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::BackupUnusable);
+    EXPECT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::BackupUnusable);
     const std::string expected =
         bad.reason != nullptr
             ? std::string(bad.reason)
@@ -248,9 +254,9 @@ TEST_F(WriteListIntoGameTest, AGoodBackupInAnotherLetterCaseIsAdoptedAndKept) {
     if (fs::exists(backup()) && !fs::equivalent(backup(), upper))
         GTEST_SKIP() << "a file system that tells case apart would need two names";
     PatchReport report;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_FALSE(report.backupMade);
-    EXPECT_EQ(report.backupPath, upper.string());
+    EXPECT_TRUE(fs::equivalent(report.backupPath, upper)) << report.backupPath;
     EXPECT_EQ(demo::readBytes(upper), original_);
 }
 
@@ -261,7 +267,7 @@ TEST_F(WriteListIntoGameTest, AHardLinkedExecutableIsPatchedUnderEveryName) {
     fs::create_hard_link(exe(), dir_ / "Panzer-linked.exe");
     readGame();
     PatchReport report;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_EQ(demo::readBytes(backup()), original_);
     EXPECT_NE(demo::readBytes(exe()), original_);
     EXPECT_EQ(demo::readBytes(dir_ / "Panzer-linked.exe"), demo::readBytes(exe()));
@@ -275,7 +281,7 @@ TEST_F(WriteListIntoGameTest, ASymbolicallyLinkedExecutableIsPatchedWhereItLies)
     fs::create_symlink(real, exe());
     readGame();
     PatchReport report;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, report), PatchOutcome::Written) << report.error;
     EXPECT_TRUE(fs::is_symlink(exe()));
     EXPECT_NE(demo::readBytes(real), original_);
     EXPECT_EQ(demo::readBytes(backup()), original_);
@@ -285,12 +291,12 @@ TEST(ReadGameExecutable, ReadsNoDeviceAndNothingLargerThan64MB) {
     test::TempDir dir;
     GameExecutable game;
     fs::create_symlink("/dev/zero", dir / "Panzer.exe");
-    EXPECT_EQ(ReadGameExecutable((dir / "Panzer.exe").string(), game), ListLoad::NotAFile);
+    EXPECT_EQ(readGameExecutable((dir / "Panzer.exe").string(), game).outcome, ListLoad::NotAFile);
     fs::remove(dir / "Panzer.exe");
     { std::ofstream(dir / "Panzer.exe", std::ios::binary); }
     fs::resize_file(dir / "Panzer.exe", 3'000'000'000ull); // sparse
-    EXPECT_EQ(ReadGameExecutable((dir / "Panzer.exe").string(), game), ListLoad::TooLarge);
-    EXPECT_EQ(listLoadMessage(ListLoad::TooLarge, "Exe/Panzer.exe", 0),
+    EXPECT_EQ(readGameExecutable((dir / "Panzer.exe").string(), game).outcome, ListLoad::TooLarge);
+    EXPECT_EQ(loadMessage({ListLoad::TooLarge, 0, "Exe/Panzer.exe", 0}),
               "Exe/Panzer.exe: the file is larger than 64 MB; a game executable is about 1 MB");
 }
 #endif
@@ -298,22 +304,22 @@ TEST(ReadGameExecutable, ReadsNoDeviceAndNothingLargerThan64MB) {
 // --restore's work: the backup back over the executable, checked first.
 TEST_F(WriteListIntoGameTest, RestorePutsTheBackupBackAndKeepsIt) {
     PatchReport patched;
-    ASSERT_EQ(WriteListIntoGame(*game_, raw_, patched), PatchOutcome::Written) << patched.error;
+    ASSERT_EQ(writeListIntoGame(*game_, raw_, patched), PatchOutcome::Written) << patched.error;
     PatchReport report;
-    EXPECT_EQ(RestoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
     EXPECT_EQ(report.backupPath, backup().string());
     EXPECT_EQ(demo::readBytes(exe()), original_);
     EXPECT_EQ(demo::readBytes(backup()), original_);
-    EXPECT_EQ(RestoreFromBackup(exe().string(), report), RestoreOutcome::AlreadyRestored);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::AlreadyRestored);
 }
 
 TEST_F(WriteListIntoGameTest, RestoreRefusesABackupThatIsNoGameExecutable) {
     PatchReport report;
-    EXPECT_EQ(RestoreFromBackup(exe().string(), report), RestoreOutcome::NoBackup);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::NoBackup);
     EXPECT_EQ(report.error,
               "there is no backup to put back: " + backup().string() + " does not exist");
     demo::writeBytes(backup(), std::string(original_.size(), 'a'));
-    EXPECT_EQ(RestoreFromBackup(exe().string(), report), RestoreOutcome::BackupUnusable);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::BackupUnusable);
     EXPECT_EQ(report.error.rfind("cannot put back the backup " + backup().string() +
                                      ": it is no game executable: ",
                                  0),
@@ -326,7 +332,7 @@ TEST_F(WriteListIntoGameTest, RestoreRemakesAMissingExecutable) {
     demo::writeBytes(backup(), original_);
     fs::remove(exe());
     PatchReport report;
-    EXPECT_EQ(RestoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
     EXPECT_EQ(demo::readBytes(exe()), original_);
 }
 

@@ -82,7 +82,7 @@ Read readText(const std::string& text) {
     MemoryStream stream(
         std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     Read read{false, std::make_unique<ListTextContents>(), {}};
-    read.ok = ReadListText(stream, *read.contents, read.error);
+    read.ok = readListText(stream, *read.contents, read.error);
     return read;
 }
 
@@ -383,7 +383,7 @@ TEST(ListTextReader, RefusesAFileOver1MBOrALineOver4096BytesNamingTheLine) {
 TEST(ListTextReader, ADeviceThatNeverEndsStopsAtTheBound) {
     ListTextContents contents;
     ListTextError error;
-    EXPECT_FALSE(ReadListTextFile("/dev/zero", contents, error));
+    EXPECT_FALSE(readListTextFile("/dev/zero", contents, error));
     EXPECT_EQ(error.line, 1);
     EXPECT_EQ(error.what, "the line is longer than 4096 bytes; no line of a DRAV file is");
 }
@@ -421,7 +421,7 @@ TEST(ListTextReader, AFailedReadLeavesTheContentsAsTheyWere) {
     MemoryStream stream(
         std::span(reinterpret_cast<const unsigned char*>(broken.data()), broken.size()));
     ListTextError error;
-    EXPECT_FALSE(ReadListText(stream, contents, error));
+    EXPECT_FALSE(readListText(stream, contents, error));
     EXPECT_EQ(error.line, 5);
     expectSameLists(contents.list, good.contents->list, "after a failed read");
     EXPECT_EQ(contents.unitLines.size(), 5u);
@@ -433,7 +433,7 @@ TEST(ListTextReader, TheMessageNamesTheFileAndTheLine) {
               "my.txt: line 23: expected a unit line or the heading \"Tank\", found \"x\"");
     ListTextContents contents;
     ListTextError error;
-    EXPECT_FALSE(ReadListTextFile("/nonexistent/drav.txt", contents, error));
+    EXPECT_FALSE(readListTextFile("/nonexistent/drav.txt", contents, error));
     EXPECT_EQ(listTextErrorMessage("/nonexistent/drav.txt", error),
               "/nonexistent/drav.txt: cannot open it: No such file or directory");
 }
@@ -441,7 +441,7 @@ TEST(ListTextReader, TheMessageNamesTheFileAndTheLine) {
 TEST(PackRawList, PacksEachListWithItsEndValueAndFillsTheRestWithMinusOne) {
     const auto list = smallList();
     RawList raw{};
-    ASSERT_TRUE(PackRawList(*list, raw));
+    ASSERT_TRUE(packRawList(*list, raw));
     const std::vector<std::int16_t> start{7, 45, -1, -1, 230, -1};
     EXPECT_TRUE(std::equal(start.begin(), start.end(), raw.begin()));
     // 9 empty lists of Norway, then United Kingdom's infantry.
@@ -462,7 +462,7 @@ TEST(PackRawList, AListOf48UnitsGetsItsEndValueToo) {
     for (int n = 1; n <= ListEntries; ++n)
         full->AddUnit(0, 0, n);
     RawList raw{};
-    ASSERT_TRUE(PackRawList(*full, raw));
+    ASSERT_TRUE(packRawList(*full, raw));
     EXPECT_EQ(raw[47], 48);
     EXPECT_EQ(raw[48], -1);
     auto back = std::make_unique<PurchaseList>();
@@ -475,7 +475,7 @@ TEST(PackRawList, RefusesNumbersAbove16Bits) {
     list->AddUnit(0, 0, 32768);
     RawList raw;
     raw.fill(5);
-    EXPECT_FALSE(PackRawList(*list, raw));
+    EXPECT_FALSE(packRawList(*list, raw));
     EXPECT_EQ(raw[0], 5);
 }
 
@@ -485,12 +485,12 @@ TEST(PutListValues, WritesLittleEndianOnlyInsideTheBytes) {
     raw[0] = 300;
     raw[1] = 1;
     std::string bytes(2 * RawListLength + 4, 'x');
-    ASSERT_TRUE(PutListValues(bytes, 2, raw));
+    ASSERT_TRUE(putListValues(bytes, 2, raw));
     EXPECT_EQ(bytes.substr(0, 8), std::string("xx\x2C\x01\x01\x00\xFF\xFF", 8));
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "xx");
     const std::string before = bytes;
-    EXPECT_FALSE(PutListValues(bytes, 5, raw));
-    EXPECT_FALSE(PutListValues(bytes, -1, raw));
+    EXPECT_FALSE(putListValues(bytes, 5, raw));
+    EXPECT_FALSE(putListValues(bytes, -1, raw));
     EXPECT_EQ(bytes, before);
 }
 

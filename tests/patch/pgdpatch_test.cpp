@@ -150,7 +150,7 @@ class Pgdpatch : public ::testing::Test {
     std::unique_ptr<PurchaseList> gameList() const {
         RawList raw{};
         auto list = std::make_unique<PurchaseList>();
-        EXPECT_EQ(ReadPurchaseList(exe.string(), raw, *list), ListLoad::Loaded);
+        EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
         return list;
     }
 

@@ -427,6 +427,36 @@ TEST(WriteTargetPipe, AReaderGetsEveryByte) {
     }
 }
 
+// /dev/stdout and its kin name a file the caller opened: the bytes go where
+// that descriptor writes, appended after >>, and the file stays the same file.
+TEST(WriteTargetOwnDescriptor, WritesThroughTheDescriptorAsTheShellOpenedIt) {
+    test::TempDir dir;
+    const fs::path file = dir / "out.txt";
+    demo::writeBytes(file, OldBytes);
+    const ino_t inode = lstatOf(file).st_ino;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+        std::string error;
+        ::_exit(fd >= 0 && ::dup2(fd, 1) == 1 && writeFileWhole("/dev/stdout", "new", error) ? 0
+                                                                                             : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(demo::readBytes(file), OldBytes + "new");
+    EXPECT_EQ(lstatOf(file).st_ino, inode) << "the file was replaced";
+
+    // pgdlist -o /dev/stdout > file
+    const test::Outcome listed = test::runProgram(
+        PGDLIST_PATH, {"--game", listingGame().dir.path().string(), "-o", "/dev/stdout"},
+        file.string());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(demo::readBytes(file), pgdlistBytes());
+    EXPECT_EQ(lstatOf(file).st_ino, inode) << "the file was replaced";
+    EXPECT_EQ(test::entriesOf(dir.path()), std::set<std::string>{"out.txt"});
+}
+
 // Leftovers of killed runs beside the target go; one a running writer holds
 // stays; nothing accumulates.
 TEST(TemporaryFiles, LeftoversOfEarlierRunsAreRemovedAndHeldOnesKept) {

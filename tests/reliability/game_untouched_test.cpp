@@ -126,7 +126,7 @@ TEST_P(GameUntouched, ByAnEditingSession) {
     ASSERT_TRUE(LoadPurchaseList((game / "RIVURE" / "rivure").string(), paths, raw, *list));
     expectGameUntouched("the purchase list load");
     auto catalogue = std::make_unique<EquipmentCatalogue>();
-    ASSERT_EQ(LoadEquipmentFile(paths.EquipmentPath, *catalogue).outcome, EquipmentLoad::Loaded);
+    ASSERT_EQ(loadEquipmentFile(paths.EquipmentPath, *catalogue).outcome, EquipmentLoad::Loaded);
     expectGameUntouched("the equipment load");
 
     // Editing: remove units from several lists, then add units of the class.

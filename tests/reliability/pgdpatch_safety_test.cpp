@@ -15,7 +15,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -39,7 +45,7 @@ class PgdpatchSafety : public ::testing::Test {
     std::unique_ptr<PurchaseList> gameList() const {
         RawList raw{};
         auto list = std::make_unique<PurchaseList>();
-        EXPECT_EQ(ReadPurchaseList(exe.string(), raw, *list), ListLoad::Loaded);
+        EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
         return list;
     }
 
@@ -123,6 +129,52 @@ TEST_F(PgdpatchSafety, ARunThatFindsTheLockHeldRefusesAndChangesNothing) {
     EXPECT_EQ(demo::readBytes(exe), original);
     EXPECT_EQ(test::entriesOf(exe.parent_path()),
               (std::set<std::string>{"Panzer.exe", "Panzer.exe.lock"}));
+}
+
+// What a killed run leaves (its lock file, a temporary copy of the
+// executable) is taken over and cleared by the next run.
+TEST_F(PgdpatchSafety, AKilledRunsLeftoversAreClearedByTheNextRun) {
+    demo::writeBytes(exe.string() + ".lock", "");
+    demo::writeBytes(exe.parent_path() / ".rivure-4242-1-0.tmp", original.substr(0, 500000));
+    const test::Outcome result = patch({fileWithout(1, "one.txt")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(test::entriesOf(exe.parent_path()),
+              (std::set<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
+}
+
+// Runs killed at any moment leave the executable whole (the original or the
+// patched one, never a mix), and the next run leaves nothing behind.
+TEST_F(PgdpatchSafety, RunsKilledAtAnyMomentLeaveTheExecutableWholeAndNothingAccumulates) {
+    const std::string files[] = {fileWithout(1, "one.txt"), fileWithout(2, "two.txt")};
+    std::string patched[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(patch({files[i]}).status, 0);
+        patched[i] = demo::readBytes(exe);
+    }
+    demo::writeBytes(exe, original);
+    std::mt19937 random(12345);
+    for (int run = 0; run < 40; ++run) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(PGDPATCH_PATH, PGDPATCH_PATH, "--game", game.path().c_str(),
+                    files[run % 2].c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = demo::readBytes(exe);
+        ASSERT_TRUE(now == original || now == patched[0] || now == patched[1])
+            << "run " << run << " left a damaged executable";
+    }
+    ASSERT_EQ(patch({files[0]}).status, 0);
+    EXPECT_EQ(demo::readBytes(exe), patched[0]);
+    EXPECT_EQ(demo::readBytes(exe.string() + ".bak"), original);
+    EXPECT_EQ(test::entriesOf(exe.parent_path()),
+              (std::set<std::string>{"Panzer.exe", "Panzer.exe.bak"}));
 }
 
 TEST_F(PgdpatchSafety, RestorePutsTheOriginalBackAndSaysSo) {

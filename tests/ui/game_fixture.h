@@ -60,7 +60,7 @@ class Installation {
     std::filesystem::path equipment() const { return game() / "Dat" / "Panzequp.eqp"; }
 
     void write(const Lists& lists, const std::string& equipmentBytes) const {
-        demo::writeInstallation(game(), demo::executableBytes(demo::packRawList(lists)),
+        demo::writeInstallation(game(), demo::executableBytes(demo::rawListOf(lists)),
                                 equipmentBytes);
     }
     void write(const Lists& lists = smallLists()) const {

@@ -208,7 +208,7 @@ class MainWindowTest : public QObject {
 
     void missingEquipmentFileCancelledEndsBeforeAnyWindowIsShown() {
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         ShowRecorder shows;
         ModalAnswers answers;
         answers.expectFileDialogCancelled([](QFileDialog* dialog) {
@@ -232,7 +232,7 @@ class MainWindowTest : public QObject {
 
     void missingEquipmentFileChosenInTheDialogIsUsed() {
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         const std::filesystem::path elsewhere = game.game() / "copy.eqp";
         demo::writeBytes(elsewhere, demo::equipmentBytes(smallCatalogue()));
         ModalAnswers answers;
@@ -261,7 +261,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, datDir);
         QFETCH(bool, startsThere);
         Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::packRawList(smallLists())));
+        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
         if (!datDir.isEmpty())
             std::filesystem::create_directories(game.game() / datDir.toStdString());
         const std::filesystem::path expected =
@@ -469,6 +469,85 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.CurrentLB->Items().Count(), 17);
         QVERIFY(!form.ReadDRAVBtn->Enabled());
         QVERIFY(!form.GetDRAVBtn->Enabled());
+    }
+
+    // The whole window by keyboard: Tab and Shift+Tab through both groups
+    // (at their checked buttons), both lists and the enabled buttons; the
+    // arrow keys select within a group and run its handler; Return presses
+    // the focused button.
+    void theKeyboardReachesEveryControlAndRunsTheHandlers() {
+        Installation game;
+        game.write();
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        TForm1& form = editor.form();
+        QVERIFY(QTest::qWaitForWindowActive(qt::widget(form)));
+        auto focus = [] { return QApplication::focusWidget(); };
+        const std::vector<QWidget*> order{
+            qt::radioButton(form.ClassRG, 0), qt::radioButton(form.CountryRG, 4),
+            qt::widget(form.AvailLB),         qt::widget(form.CurrentLB),
+            qt::widget(form.AddBtn),          qt::widget(form.RemoveBtn),
+            qt::widget(form.WriteDRAVBtn),    qt::widget(form.HelpBtn)};
+        click(form.ClassRG, 0); // the checked button: the focus, no event
+        QCOMPARE(focus(), order[0]);
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(focus(), order[i % order.size()]);
+        }
+        for (std::size_t i = order.size(); i-- > 0;) {
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focus(), order[i]);
+        }
+
+        // Country: Down from Germany is France; Up from Norway wraps to Greece.
+        press(Qt::Key_Tab);
+        QCOMPARE(focus(), order[1]);
+        press(Qt::Key_Down);
+        QCOMPARE(form.CountryRG->ItemIndex(), 5);
+        QCOMPARE(caption(form.CountryLbl), QString::fromLatin1(CountryAdjectives[5].data()));
+        for (int i = 0; i < 5; ++i)
+            press(Qt::Key_Left);
+        QCOMPARE(form.CountryRG->ItemIndex(), 0);
+        press(Qt::Key_Up);
+        QCOMPARE(form.CountryRG->ItemIndex(), CountryCount - 1);
+        QCOMPARE(focus(), qt::radioButton(form.CountryRG, CountryCount - 1));
+        QCOMPARE(caption(form.CountryLbl), QString::fromLatin1(CountryAdjectives[13].data()));
+        press(Qt::Key_Right); // wraps to Norway, whose Recon list holds a unit
+        QCOMPARE(form.CountryRG->ItemIndex(), 0);
+
+        // Class: Right from Infantry is Tank, Down from Anti-Tank Artillery,
+        // Down from Transport wraps to Infantry; each refills the lists.
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focus(), qt::radioButton(form.ClassRG, 0));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(form.ClassRG->ItemIndex(), 2);
+        QCOMPARE(rows(form.CurrentLB), names({9}));
+        QCOMPARE(rows(form.AvailLB), availableRows(2));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(form.ClassRG->ItemIndex(), 4);
+        QCOMPARE(rows(form.AvailLB), availableRows(4));
+        for (int i = 4; i < ClassCount; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(form.ClassRG->ItemIndex(), 0);
+        QCOMPARE(rows(form.AvailLB), availableRows(0));
+
+        // Return on Add adds the selected unit to Norway's infantry; keypad
+        // Enter on Remove removes it again.
+        selectRow(form.AvailLB, 1);
+        qt::widget(form.AddBtn)->setFocus();
+        press(Qt::Key_Return);
+        QCOMPARE(editor.state().Purchases.UsedSlots, 7);
+        QCOMPARE(rows(form.CurrentLB), names({2}));
+        selectRow(form.CurrentLB, 0);
+        qt::widget(form.RemoveBtn)->setFocus();
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(editor.state().Purchases.UsedSlots, 6);
+        QCOMPARE(rows(form.CurrentLB), names({}));
+        qt::widget(form.HelpBtn)->setFocus();
+        press(Qt::Key_Return);
+        QVERIFY(editor.frame.HelpForm->Visible());
     }
 
     void selectionRulesAfterRefills() {

@@ -172,6 +172,117 @@ class ToolkitTest : public QObject {
         QCOMPARE(seen, (std::vector<int>{4, 1}));
     }
 
+    // In item order, whatever the columns: A B | C D | E.
+    void radioGroupArrowKeysGoByItemOrderWrapAroundAndClickOnce_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Down at a column's foot") << 1 << int(Qt::Key_Down) << 2;
+        QTest::newRow("Right goes to the next item") << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("Up at a column's head") << 2 << int(Qt::Key_Up) << 1;
+        QTest::newRow("Left goes to the previous item") << 3 << int(Qt::Key_Left) << 2;
+        QTest::newRow("Down at the last wraps") << 4 << int(Qt::Key_Down) << 0;
+        QTest::newRow("Right at the last wraps") << 4 << int(Qt::Key_Right) << 0;
+        QTest::newRow("Up at the first wraps") << 0 << int(Qt::Key_Up) << 4;
+        QTest::newRow("Left at the first wraps") << 0 << int(Qt::Key_Left) << 4;
+    }
+    void radioGroupArrowKeysGoByItemOrderWrapAroundAndClickOnce() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* group = new TRadioGroup(*form);
+        group->SetBounds(8, 8, 305, 105);
+        group->SetColumns(3);
+        for (const char* item : {"A", "B", "C", "D", "E"})
+            group->Items().Add(item);
+        group->SetItemIndex(start);
+        group->SetTabOrder(0);
+        form->ApplyTabOrder();
+        std::vector<int> seen;
+        group->OnClick = [&](TObject*) { seen.push_back(group->ItemIndex()); };
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(qt::widget(form)));
+        qt::radioButton(group, start)->setFocus();
+        test::press(static_cast<Qt::Key>(key));
+        QCOMPARE(group->ItemIndex(), expected);
+        QCOMPARE(QApplication::focusWidget(), qt::radioButton(group, expected));
+        QCOMPARE(seen, std::vector<int>{expected});
+    }
+
+    // A group is one stop of the tab order, at its checked button, or at its
+    // first while none is checked; the stop follows the selection.
+    void radioGroupIsOneTabStopAtItsCheckedButton() {
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* before = new TButton(*form);
+        before->SetBounds(8, 120, 75, 25);
+        before->SetTabOrder(0);
+        auto* group = new TRadioGroup(*form);
+        group->SetBounds(8, 8, 305, 105);
+        group->SetColumns(3);
+        for (const char* item : {"A", "B", "C", "D", "E"})
+            group->Items().Add(item);
+        group->SetTabOrder(1);
+        auto* after = new TButton(*form);
+        after->SetBounds(100, 120, 75, 25);
+        after->SetTabOrder(2);
+        form->ApplyTabOrder();
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(qt::widget(form)));
+        auto focus = [] { return QApplication::focusWidget(); };
+
+        qt::widget(before)->setFocus();
+        test::press(Qt::Key_Tab);
+        QCOMPARE(focus(), qt::radioButton(group, 0)); // none checked: the first
+        test::press(Qt::Key_Tab);
+        QCOMPARE(focus(), qt::widget(after));
+
+        group->SetItemIndex(3);
+        test::press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focus(), qt::radioButton(group, 3));
+        test::press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focus(), qt::widget(before));
+        test::press(Qt::Key_Tab);
+        QCOMPARE(focus(), qt::radioButton(group, 3));
+
+        // Moved by the user, the stop moves with the selection.
+        test::press(Qt::Key_Down);
+        QCOMPARE(group->ItemIndex(), 4);
+        test::press(Qt::Key_Tab);
+        QCOMPARE(focus(), qt::widget(after));
+        test::press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focus(), qt::radioButton(group, 4));
+    }
+
+    void returnEnterAndSpacePressTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void returnEnterAndSpacePressTheFocusedButton() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TApplication application("rivure");
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* button = new TButton(*form);
+        button->SetBounds(8, 8, 75, 25);
+        button->SetTabOrder(0);
+        int clicks = 0;
+        button->OnClick = [&](TObject*) { ++clicks; };
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(qt::widget(form)));
+        qt::widget(button)->setFocus();
+        test::press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicks, 1);
+    }
+
     void disabledButtonRaisesNoClick() {
         TApplication application("rivure");
         TForm* form = nullptr;

@@ -166,6 +166,13 @@ inline void click(TRadioGroup* group, int index) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
+// A key pressed and released where the keyboard's focus is, as a user types it.
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(focus, "no widget has the keyboard focus");
+    QTest::keyClick(focus, key, modifiers);
+}
+
 inline QListWidget* listWidget(TListBox* list) {
     return qobject_cast<QListWidget*>(qt::widget(list));
 }

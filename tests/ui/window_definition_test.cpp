@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -289,6 +290,42 @@ class WindowDefinitionTest : public QObject {
             QCOMPARE(widget->visualItemRect(widget->item(0)).height(), 20);
             QCOMPARE(widget->selectionMode(), QAbstractItemView::SingleSelection);
             QVERIFY(!widget->isSortingEnabled());
+        }
+    }
+
+    // The lists' rows look as the style paints item rows: the same pixels as
+    // Qt's stock delegate at the same row height, with and without a selected
+    // row, in an active and an inactive window.
+    void listRowsArePaintedAsTheStylePaintsThem() {
+        class StockRows final : public QStyledItemDelegate {
+          public:
+            using QStyledItemDelegate::QStyledItemDelegate;
+            QSize sizeHint(const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const override {
+                return {QStyledItemDelegate::sizeHint(option, index).width(), 20};
+            }
+        };
+        QVERIFY(QTest::qWaitForWindowActive(qt::widget(form())));
+        qt::widget(form().AddBtn)->setFocus();
+        for (TListBox* list : {form().AvailLB, form().CurrentLB}) {
+            QListWidget* widget = listWidget(list);
+            QAbstractItemDelegate* ours = widget->itemDelegate();
+            StockRows stock;
+            auto compare = [&](const char* state) {
+                const QImage shown = widget->grab().toImage();
+                widget->setItemDelegate(&stock);
+                const QImage expected = widget->grab().toImage();
+                widget->setItemDelegate(ours);
+                QVERIFY2(shown == expected, state);
+            };
+            compare("no row selected");
+            list->SetItemIndex(1);
+            compare("a row selected");
+            widget->window()->setWindowState(Qt::WindowMinimized);
+            QApplication::setActiveWindow(nullptr);
+            compare("a row selected, window inactive");
+            list->SetItemIndex(-1);
+            widget->window()->setWindowState(Qt::WindowNoState);
         }
     }
 

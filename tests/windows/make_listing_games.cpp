@@ -25,7 +25,7 @@ Lists emptyLists() {
 void write(const std::filesystem::path& game, const std::vector<Record>& equipment,
            const Lists& lists, const rivure::demo::ExecutableLayout& layout = {}) {
     rivure::demo::writeInstallation(
-        game, rivure::demo::executableBytes(rivure::demo::packRawList(lists), layout),
+        game, rivure::demo::executableBytes(rivure::demo::rawListOf(lists), layout),
         rivure::demo::equipmentBytes(equipment));
 }
 

@@ -47,7 +47,7 @@ class WindowsPathDerivation : public testing::TestWithParam<DerivationCase> {};
 
 TEST_P(WindowsPathDerivation, FindsTheGameAboveTheProgramsDirectoryByBackslashesOnly) {
     const DerivationCase& c = GetParam();
-    const rivure::GamePaths paths = rivure::DeriveGamePaths(c.ownPath, '\\', singleByteCodePage);
+    const rivure::GamePaths paths = rivure::deriveGamePaths(c.ownPath, '\\', singleByteCodePage);
     EXPECT_EQ(paths.GameExePath, c.gameExePath);
     EXPECT_EQ(paths.EquipmentPath, c.equipmentPath);
 }
@@ -81,7 +81,7 @@ class DoubleBytePathDerivation : public testing::TestWithParam<DerivationCase> {
 
 TEST_P(DoubleBytePathDerivation, NeverTakesTheSecondByteOfACharacterForABackslash) {
     const DerivationCase& c = GetParam();
-    const rivure::GamePaths paths = rivure::DeriveGamePaths(c.ownPath, '\\', shiftJisLeadByte);
+    const rivure::GamePaths paths = rivure::deriveGamePaths(c.ownPath, '\\', shiftJisLeadByte);
     EXPECT_EQ(paths.GameExePath, c.gameExePath);
     EXPECT_EQ(paths.EquipmentPath, c.equipmentPath);
 }
@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifdef _WIN32
 TEST(WindowsBuild, DerivesWithBackslashesByDefault) {
-    const rivure::GamePaths paths = rivure::DeriveGamePaths("C:\\PG\\X\\prog.exe");
+    const rivure::GamePaths paths = rivure::deriveGamePaths("C:\\PG\\X\\prog.exe");
     EXPECT_EQ(paths.GameExePath, "C:\\PG\\Exe\\Panzer.exe");
     EXPECT_EQ(paths.EquipmentPath, "C:\\PG\\Dat\\Panzequp.eqp");
-    EXPECT_EQ(rivure::DeriveGamePaths("C:/PG/X/prog.exe").GameExePath, "Exe\\Panzer.exe");
-    EXPECT_EQ(rivure::GamePathsIn("C:\\PG").GameExePath, "C:\\PG\\Exe\\Panzer.exe");
+    EXPECT_EQ(rivure::deriveGamePaths("C:/PG/X/prog.exe").GameExePath, "Exe\\Panzer.exe");
+    EXPECT_EQ(rivure::gamePathsIn("C:\\PG").GameExePath, "C:\\PG\\Exe\\Panzer.exe");
 }
 
 // Also tells the end-to-end tests which code page Wine took up.

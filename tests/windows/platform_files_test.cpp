@@ -128,9 +128,9 @@ TEST_F(PlatformFiles, FilePositionsPastTwoGibibytesAreTold) {
     }
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
-    const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(file.string(), *catalogue);
+    const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(file.string(), *catalogue);
     EXPECT_EQ(result.outcome, rivure::EquipmentLoad::TooLarge);
-    EXPECT_EQ(result.length, size);
+    EXPECT_EQ(result.size, size);
 }
 
 } // namespace

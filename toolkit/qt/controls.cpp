@@ -6,15 +6,18 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <vector>
 
 namespace rivure {
@@ -29,13 +32,47 @@ std::unique_ptr<TControl::Peer> makePeer(QWidget* widget) {
     return std::make_unique<TControl::Peer>(TControl::Peer{widget});
 }
 
-class RowHeightDelegate final : public QStyledItemDelegate {
+// Rows of a fixed height holding one line of plain text each. A row is
+// painted as the style paints an item view's text row, with one drawText
+// instead of the style's general item layout (icons, check boxes, wrapping,
+// eliding); the row with the focus frame is left to the style.
+class RowDelegate final : public QStyledItemDelegate {
   public:
-    RowHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+    RowDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(height_);
         return size;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (option.state & QStyle::State_HasFocus) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* view = option.widget;
+        QPalette::ColorGroup group =
+            (view ? view->isEnabled() : (option.state & QStyle::State_Enabled) != 0)
+                ? QPalette::Normal
+                : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QStyle* style = view ? view->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        // Where the style's item layout puts the line: centred in the row,
+        // the half pixel rounded down the row, the baseline one ascent below.
+        const QFontMetricsF metrics(option.font);
+        const qreal top = option.rect.y() + qRound((option.rect.height() - metrics.height()) / 2);
+        painter->drawText(QPointF(option.rect.x() + margin, top + metrics.ascent()),
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
     }
 
   private:
@@ -63,6 +100,66 @@ class CaptionedFrame final : public QGroupBox {
         style()->drawItemText(&painter, text, Qt::AlignLeft | Qt::AlignVCenter, palette(),
                               isEnabled(), title(), QPalette::WindowText);
     }
+};
+
+// Return and the keypad's Enter press the focused button, as Space does.
+class PushButton final : public QPushButton {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// A radio button of a group. The arrow keys go to the previous (Up, Left) or
+// next (Down, Right) enabled item in the items' order, wrapping around, and
+// select it as a click does.
+class RadioItem final : public QRadioButton {
+  public:
+    RadioItem(const QString& text, QWidget* parent, std::vector<QRadioButton*>& items)
+        : QRadioButton(text, parent), items_(items) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        const int count = static_cast<int>(items_.size());
+        const auto self = std::find(items_.begin(), items_.end(), this);
+        if (self == items_.end())
+            return;
+        int index = static_cast<int>(self - items_.begin());
+        for (int tried = 1; tried < count; ++tried) {
+            index = (index + step + count) % count;
+            QRadioButton* next = items_[static_cast<std::size_t>(index)];
+            if (!next->isEnabled())
+                continue;
+            next->setFocus(Qt::OtherFocusReason);
+            if (!next->isChecked())
+                next->click();
+            return;
+        }
+    }
+
+  private:
+    std::vector<QRadioButton*>& items_;
 };
 
 } // namespace
@@ -97,7 +194,7 @@ void TLabel::autoSize() {
 
 // TButton
 
-TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new QPushButton)) {
+TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new PushButton)) {
     QPushButton* button = as<QPushButton>(*this);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
@@ -124,12 +221,25 @@ class TRadioGroup::ItemList final : public TStrings {
         buttons_->setExclusive(true);
         QObject::connect(buttons_, &QButtonGroup::idToggled, qt::widgetOf(group),
                          [this](int, bool checked) {
-                             if (checked && !group_.settingIndex_)
+                             if (!checked)
+                                 return;
+                             updateTabStop();
+                             if (!group_.settingIndex_)
                                  group_.Application().Dispatch([this] {
                                      if (group_.OnClick)
                                          group_.OnClick(&group_);
                                  });
                          });
+    }
+
+    // Only one button of the group is reached by Tab: the checked one, or the
+    // first when none is checked. The others take the focus by a click.
+    void updateTabStop() {
+        const int stop = std::max(0, buttons_->checkedId());
+        for (std::size_t i = 0; i < radios.size(); ++i)
+            radios[i]->setFocusPolicy(group_.TabOrder() < 0         ? Qt::NoFocus
+                                      : static_cast<int>(i) == stop ? Qt::StrongFocus
+                                                                    : Qt::ClickFocus);
     }
 
     void Clear() override {
@@ -138,11 +248,12 @@ class TRadioGroup::ItemList final : public TStrings {
         radios.clear();
     }
     void Add(const std::string& text) override {
-        auto* button = new QRadioButton(qt::text(text), qt::widgetOf(group_));
-        button->setFocusPolicy(group_.TabOrder() >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+        auto* button = new RadioItem(qt::text(text), qt::widgetOf(group_), radios);
         buttons_->addButton(button, static_cast<int>(radios.size()));
         radios.push_back(button);
-        button->show();
+        updateTabStop();
+        if (qt::widgetOf(group_)->isVisible())
+            button->show();
         group_.arrange();
     }
     int Count() const override { return static_cast<int>(radios.size()); }
@@ -192,6 +303,7 @@ void TRadioGroup::SetItemIndex(int index) {
         checked->setChecked(false);
         items_->group()->setExclusive(true);
     }
+    items_->updateTabStop();
     settingIndex_ = false;
 }
 
@@ -203,8 +315,7 @@ void TRadioGroup::SetBounds(int left, int top, int width, int height) {
 void TRadioGroup::SetTabOrder(int order) {
     TControl::SetTabOrder(order);
     qt::widgetOf(*this)->setFocusPolicy(Qt::NoFocus);
-    for (QRadioButton* button : items_->radios)
-        button->setFocusPolicy(order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+    items_->updateTabStop();
 }
 
 QWidget* qt::radioButton(const TRadioGroup& group, int index) {
@@ -286,7 +397,7 @@ void TListBox::SetItemIndex(int index) {
 void TListBox::SetItemHeight(int height) {
     QListWidget* list = as<QListWidget>(*this);
     QAbstractItemDelegate* previous = list->itemDelegate();
-    list->setItemDelegate(new RowHeightDelegate(list, height));
+    list->setItemDelegate(new RowDelegate(list, height));
     delete previous;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -170,7 +171,9 @@ TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     QWidget* widget = peer_->widget;
     widget->setParent(qt::widgetOf(Owner));
     widget->setFocusPolicy(Qt::NoFocus);
-    widget->show();
+    // A hidden form shows its children with itself.
+    if (widget->parentWidget()->isVisible())
+        widget->show();
     Owner.controls_.push_back(this);
 }
 
@@ -324,8 +327,10 @@ void TForm::ApplyTabOrder() {
     for (TControl* control : ordered) {
         QList<QWidget*> chain{qt::widgetOf(*control)};
         chain += qt::widgetOf(*control)->findChildren<QWidget*>();
+        // A group's buttons are all linked, in their order, though only one
+        // of them at a time is reached by Tab.
         for (QWidget* widget : chain) {
-            if (!(widget->focusPolicy() & Qt::TabFocus))
+            if (!(widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(widget))
                 continue;
             if (previous)
                 QWidget::setTabOrder(previous, widget);
@@ -342,6 +347,10 @@ TApplication::TApplication(const std::string& programName)
         toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
         toolkitArgv[0] = toolkitProgramName.data();
         peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        // The toolkit's default font for whatever has none of its own, set
+        // before any widget exists: a widget made in Qt's default font
+        // would have that face found and loaded only to be replaced.
+        QApplication::setFont(qt::font(TFont{}));
     }
     QApplication::setQuitOnLastWindowClosed(false);
     if (ToolkitApplication* application = toolkitApplication())

@@ -43,6 +43,31 @@ TextSize measure(HFONT font, const std::wstring& text) {
     return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
 }
 
+RECT bounds(const TControl& control) {
+    return {control.Left(), control.Top(), control.Left() + control.Width(),
+            control.Top() + control.Height()};
+}
+
+// Columns side by side below the caption; each column holds (count +
+// columns - 1) / columns buttons, the rows sharing the height left. The
+// buttons lie in the form, so the group's place is added.
+void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TFont& font,
+                    const RECT& group) {
+    const int count = static_cast<int>(buttons.size());
+    if (count == 0)
+        return;
+    const int perColumn = (count + columns - 1) / columns;
+    const int textHeight = measure(win32::font(font), L"").height;
+    const int buttonWidth = (group.right - group.left - 10) / columns;
+    const int room = group.bottom - group.top - textHeight - 5;
+    const int buttonHeight = std::max(1, room / perColumn);
+    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
+    for (int i = 0; i < count; ++i)
+        SetWindowPos(buttons[i], nullptr, group.left + (i / perColumn) * buttonWidth + 8,
+                     group.top + (i % perColumn) * buttonHeight + topMargin,
+                     std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 // TLabel
@@ -105,15 +130,16 @@ class TRadioGroup::ItemList final : public TStrings {
     void Add(const std::string& text) override {
         TControl::Peer& peer = group_.peer();
         const bool first = buttons().empty();
-        HWND button = win32::createChild(group_.Owner(), peer, L"BUTTON",
-                                         BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) |
-                                             (IsWindowEnabled(peer.hwnd) ? 0 : WS_DISABLED));
-        setText(button, text);
-        SendMessageW(button, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(win32::font(win32::effectiveFont(group_))), FALSE);
-        // The buttons of a group follow one another in the dialog keys' order.
-        SetWindowPos(button, first ? peer.hwnd : buttons().back(), 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        HWND button =
+            win32::createChild(group_.Owner(), peer, L"BUTTON",
+                               BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) |
+                                   (IsWindowEnabled(peer.hwnd) ? 0 : WS_DISABLED),
+                               0, win32::wide(text), win32::font(win32::effectiveFont(group_)));
+        // The buttons of a group follow one another in the dialog keys' order
+        // (a new window comes last among its siblings).
+        HWND previous = first ? peer.hwnd : buttons().back();
+        if (GetWindow(previous, GW_HWNDNEXT) != button)
+            SetWindowPos(button, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         buttons().push_back(button);
         group_.arrange();
         updateTabStops();
@@ -137,9 +163,10 @@ class TRadioGroup::ItemList final : public TStrings {
         const int stop = group_.TabOrder() < 0 ? -1 : std::max(0, checkedButton());
         for (std::size_t i = 0; i < all.size(); ++i) {
             const LONG_PTR style = GetWindowLongPtrW(all[i], GWL_STYLE);
-            SetWindowLongPtrW(all[i], GWL_STYLE,
-                              static_cast<int>(i) == stop ? style | WS_TABSTOP
-                                                          : style & ~LONG_PTR{WS_TABSTOP});
+            const LONG_PTR wanted =
+                static_cast<int>(i) == stop ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP};
+            if (wanted != style)
+                SetWindowLongPtrW(all[i], GWL_STYLE, wanted);
         }
     }
 
@@ -155,6 +182,12 @@ class TRadioGroup::ItemList final : public TStrings {
 TRadioGroup::TRadioGroup(TForm& Owner)
     : TControl(Owner, makePeer(Owner, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS)),
       items_(std::make_unique<ItemList>(*this)) {
+    peer().beforeShow = [this] {
+        if (!peer().layoutPending)
+            return;
+        peer().layoutPending = false;
+        arrangeButtons(items_->buttons(), columns_, win32::effectiveFont(*this), bounds(*this));
+    };
     peer().command = [this](HWND from, int code) {
         if (code != BN_CLICKED || from == peer().hwnd)
             return;
@@ -220,24 +253,14 @@ void TRadioGroup::fontChanged() {
     arrange();
 }
 
-// Columns side by side below the caption; each column holds (count +
-// columns - 1) / columns buttons, the rows sharing the height left. The
-// buttons lie in the form, so the group's place is added.
+// While its form is hidden the group arranges its buttons once, when the form
+// is first shown, not again for every button added.
 void TRadioGroup::arrange() {
-    const int count = items_->Count();
-    if (count == 0)
+    if (!IsWindowVisible(Owner().peer().hwnd)) {
+        peer().layoutPending = true;
         return;
-    const int perColumn = (count + columns_ - 1) / columns_;
-    const int textHeight = measure(win32::font(win32::effectiveFont(*this)), L"").height;
-    const int buttonWidth = (Width() - 10) / columns_;
-    const int room = Height() - textHeight - 5;
-    const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
-    const int left = Left(), top = Top();
-    for (int i = 0; i < count; ++i)
-        SetWindowPos(items_->buttons()[i], nullptr, left + (i / perColumn) * buttonWidth + 8,
-                     top + (i % perColumn) * buttonHeight + topMargin, std::max(1, buttonWidth),
-                     buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    arrangeButtons(items_->buttons(), columns_, win32::effectiveFont(*this), bounds(*this));
 }
 
 // TListBox

@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace rivure {
@@ -19,6 +20,22 @@ std::wstring filterList(const std::string& filter) {
     list.push_back(L'\0');
     list.push_back(L'\0');
     return list;
+}
+
+// comdlg32 and the libraries it pulls in (the shell's) are loaded with the
+// first file dialog, not at every start.
+using FileDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+FileDialogFunction fileDialogFunction(bool save) {
+    static HMODULE library = [] {
+        HMODULE loaded = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return loaded ? loaded : LoadLibraryW(L"comdlg32.dll");
+    }();
+    FARPROC function =
+        library ? GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW") : nullptr;
+    if (!function)
+        throw std::runtime_error("cannot open the file dialog: comdlg32.dll is not usable");
+    return reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(function));
 }
 
 bool hasExtension(const std::wstring& name) {
@@ -47,10 +64,11 @@ bool TFileDialog::run(bool save) {
         dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
         dialog.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
         dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+        const FileDialogFunction runDialog = fileDialogFunction(save);
         BOOL chosen = FALSE;
         win32::runModal([&](HWND owner) {
             dialog.hwndOwner = owner;
-            chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+            chosen = runDialog(&dialog);
         });
         if (!chosen)
             return false;

@@ -28,6 +28,13 @@ HWND firstTabStop(HWND form) {
     return GetNextDlgTabItem(form, nullptr, FALSE);
 }
 
+BOOL CALLBACK prepareToShow(HWND child, LPARAM) {
+    TControl::Peer* peer = win32::peerOf(child);
+    if (peer && peer->hwnd == child && peer->beforeShow)
+        peer->beforeShow();
+    return TRUE;
+}
+
 LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* dc = reinterpret_cast<HDC>(wParam);
     const TControl::Peer* peer = win32::peerOf(reinterpret_cast<HWND>(lParam));
@@ -45,6 +52,10 @@ LRESULT handleFormMessage(TForm& form, HWND window, UINT message, WPARAM wParam,
     case WM_CLOSE:
         form.Close();
         return 0;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            EnumChildWindows(window, prepareToShow, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
@@ -361,8 +372,12 @@ void TForm::ApplyTabOrder() {
 TApplication::TApplication(const std::string& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     registerClasses();
-    peer_->window = CreateWindowExW(0, ApplicationClass, win32::wide(title_).c_str(), WS_POPUP, 0,
-                                    0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // In the middle of the screen, of no size: dialogs owned by it, opened
+    // before any form is shown, come up there.
+    peer_->window =
+        CreateWindowExW(0, ApplicationClass, win32::wide(title_).c_str(), WS_POPUP,
+                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!peer_->window)
         throw std::runtime_error("cannot create the application window");
     win32::applicationWindow = peer_->window;

@@ -178,17 +178,18 @@ TControl::Peer* peerOf(HWND window) {
 }
 
 HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, DWORD style,
-                 DWORD extendedStyle) {
+                 DWORD extendedStyle, const std::wstring& text, HFONT font) {
     TForm::Peer& owner = form.peer();
     const auto id = static_cast<INT_PTR>(owner.nextId++);
-    HWND window = CreateWindowExW(extendedStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0,
-                                  0, 0, 0, owner.hwnd, reinterpret_cast<HMENU>(id),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(extendedStyle, windowClass, text.c_str(),
+                                  WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner.hwnd,
+                                  reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("cannot create a window of the class " +
                                  utf8(std::wstring(windowClass)));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&peer));
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font(owner.font)), FALSE);
+    SendMessageW(window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(font ? font : rivure::win32::font(owner.font)), FALSE);
     return window;
 }
 

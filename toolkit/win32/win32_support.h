@@ -35,6 +35,9 @@ struct TControl::Peer {
     int itemHeight = 0;
     // WM_COMMAND from one of the windows: the window and the notification code.
     std::function<void(HWND from, int code)> command;
+    // Work left until the form is shown (a radio group's arrangement).
+    std::function<void()> beforeShow;
+    bool layoutPending = false;
 };
 
 struct TForm::Peer {
@@ -71,9 +74,10 @@ HFONT font(const TFont& font);
 COLORREF colour(TColor color);
 
 TControl::Peer* peerOf(HWND window);
-// A child window of form's client area, pointing back to peer.
+// A child window of form's client area, pointing back to peer, in font
+// (null for the form's).
 HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, DWORD style,
-                 DWORD extendedStyle = 0);
+                 DWORD extendedStyle = 0, const std::wstring& text = {}, HFONT font = nullptr);
 // The font the control shows: its own or its form's.
 const TFont& effectiveFont(const TControl& control);
 void applyFont(TControl& control);

@@ -92,7 +92,7 @@ std::string equipmentBytes(const std::vector<Record>& records) {
     return bytes;
 }
 
-RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists) {
+RawList rawListOf(const std::vector<std::vector<std::vector<std::int32_t>>>& lists) {
     ClassListsInOrder inOrder{};
     for (std::size_t c = 0; c < lists.size() && c < CountryCount; ++c)
         for (std::size_t k = 0; k < lists[c].size() && k < ClassCount; ++k)
@@ -129,7 +129,7 @@ std::string executableBytes(const RawList& raw, const ExecutableLayout& layout) 
     putByte(bytes, marker + 8, 0);
     for (std::int64_t i = marker + 9; i < list; ++i)
         putByte(bytes, i, static_cast<unsigned char>(i % 3 == 0 ? 0 : random.below(256)));
-    PutListValues(bytes, list, raw);
+    putListValues(bytes, list, raw);
     fillData(bytes, listEnd, static_cast<std::int64_t>(bytes.size()), random);
     return bytes;
 }

@@ -37,7 +37,7 @@ std::string equipmentBytes(const std::vector<Record>& records);
 // list followed by -1, the rest up to 619 filled with -1 (see packClassLists;
 // a list may hold any number of units, 0 among them). Throws when they do not
 // fit.
-RawList packRawList(const std::vector<std::vector<std::vector<std::int32_t>>>& lists);
+RawList rawListOf(const std::vector<std::vector<std::vector<std::int32_t>>>& lists);
 
 struct ExecutableLayout {
     std::int64_t markerOffset = 760000;
@@ -54,7 +54,7 @@ std::string executableBytes(const RawList& raw, const ExecutableLayout& layout =
 struct DemoGame {
     std::vector<Record> equipment;
     std::vector<std::vector<std::vector<std::int32_t>>> lists; // [country][class]
-    RawList raw() const { return packRawList(lists); }
+    RawList raw() const { return rawListOf(lists); }
 };
 
 // About 420 records of made-up equipment with class codes 0 to 17 and

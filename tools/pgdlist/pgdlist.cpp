@@ -82,18 +82,15 @@ int run(int argc, char** argv) {
 
     rivure::RawList raw{};
     auto list = std::make_unique<rivure::PurchaseList>();
-    errno = 0;
-    const rivure::ListLoad listLoad = rivure::ReadPurchaseList(paths.GameExePath, raw, *list);
-    if (listLoad != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::listLoadMessage(listLoad, paths.GameExePath, errno));
+    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
+    if (listLoad.outcome != rivure::ListLoad::Loaded)
+        return fail(cli::CannotUse, rivure::loadMessage(listLoad));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
-    errno = 0;
     const rivure::EquipmentLoadResult equipment =
-        rivure::LoadEquipmentFile(paths.EquipmentPath, *catalogue);
+        rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
-        return fail(cli::CannotUse,
-                    rivure::equipmentLoadMessage(equipment, paths.EquipmentPath, errno));
+        return fail(cli::CannotUse, rivure::loadMessage(equipment));
 
     if (output != nullptr && *output != "-") {
         std::string error;

@@ -110,7 +110,7 @@ constexpr std::size_t MostStandardInput = 1 << 20;
 bool readListText(const std::string& path, rivure::ListTextContents& contents,
                   rivure::ListTextError& error) {
     if (path != "-")
-        return rivure::ReadListTextFile(path, contents, error);
+        return rivure::readListTextFile(path, contents, error);
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
@@ -132,18 +132,16 @@ bool readListText(const std::string& path, rivure::ListTextContents& contents,
         return false;
     }
     rivure::MemoryStream in(std::span<const unsigned char>(bytes.data(), size));
-    return rivure::ReadListText(in, contents, error);
+    return rivure::readListText(in, contents, error);
 }
 
 // The equipment catalogue when it could be loaded, for the checks and names;
 // nothing, after a warning, when it cannot.
 std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& path) {
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
-    errno = 0;
-    const rivure::EquipmentLoadResult result = rivure::LoadEquipmentFile(path, *equipment);
+    const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(rivure::equipmentLoadMessage(result, path, errno) +
-             "; the units' classes and names are not checked");
+        warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
         return nullptr;
     }
     return equipment;
@@ -189,13 +187,12 @@ int finish(int status) {
 // A game executable that cannot be opened is a game file that cannot be
 // used, as in pgdlist; it is told so before the lock beside it is tried.
 std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
-    errno = 0;
-    if (rivure::FileStream::open(paths.GameExePath))
+    int failure = 0;
+    if (rivure::FileStream::open(paths.GameExePath, failure))
         return std::nullopt;
-    const int failure = errno;
-    return fail(cli::CannotUse,
-                rivure::listLoadMessage(rivure::ListLoad::CannotOpen, paths.GameExePath, failure) +
-                    "; nothing was changed");
+    return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
+                                    rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
+                                    "; nothing was changed");
 }
 
 int restore(const rivure::GamePaths& paths) {
@@ -208,7 +205,7 @@ int restore(const rivure::GamePaths& paths) {
         return fail(cli::NotWritten, error + "; nothing was changed");
     rivure::PatchReport report;
     const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    switch (rivure::RestoreFromBackup(paths.GameExePath, report)) {
+    switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
     case rivure::RestoreOutcome::Restored:
         print("Restored " + exe + " from its backup " + report.backupPath +
               "; the backup was kept.\n");
@@ -296,11 +293,9 @@ int run(int argc, char** argv) {
     }
 
     auto game = std::make_unique<rivure::GameExecutable>();
-    errno = 0;
-    const rivure::ListLoad load = rivure::ReadGameExecutable(paths.GameExePath, *game);
-    if (load != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::listLoadMessage(load, paths.GameExePath, errno) +
-                                        "; nothing was changed");
+    const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
+    if (load.outcome != rivure::ListLoad::Loaded)
+        return fail(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
@@ -312,7 +307,7 @@ int run(int argc, char** argv) {
         }
 
     rivure::RawList raw{};
-    if (!rivure::PackRawList(contents->list, raw))
+    if (!rivure::packRawList(contents->list, raw))
         return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
 
     std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
@@ -333,7 +328,7 @@ int run(int argc, char** argv) {
     }
 
     rivure::PatchReport report;
-    switch (rivure::WriteListIntoGame(*game, raw, report)) {
+    switch (rivure::writeListIntoGame(*game, raw, report)) {
     case rivure::PatchOutcome::Written:
         break;
     case rivure::PatchOutcome::BackupUnusable:
