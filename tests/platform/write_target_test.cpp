@@ -3,8 +3,8 @@
 // the user was told.
 
 #include "platform/whole_file.h"
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

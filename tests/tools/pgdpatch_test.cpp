@@ -5,7 +5,11 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
 #include "rivure_version.h"
-#include "tests/core/test_files.h"
+#include "tests/support/process.h"
+#ifndef _WIN32
+#include "tests/support/file_system.h"
+#endif
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
 
 // The programs under test by full paths.
 const std::string PatcherPath = fs::absolute(PGDPATCH_PATH).string();
@@ -44,56 +44,16 @@ const std::string ListerPath = fs::absolute(PGDLIST_PATH).string();
 
 // Runs program with arguments, capturing both streams. fileSizeLimit, when
 // given, limits the size of every file the program writes (a disk that is
-// full for it), with the signal for an oversized write ignored; POSIX only.
-// input, when given, is the file read as standard input.
+// full for it); POSIX only. input, when given, is the file read as standard
+// input.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
             std::optional<std::uint64_t> fileSizeLimit = std::nullopt,
             const std::optional<std::string>& input = std::nullopt) {
-    test::TempDir capture;
-    const std::string out = (capture / "out").string();
-    const std::string err = (capture / "err").string();
-#ifdef _WIN32
-    // cmd.exe runs the line; the outer quotes keep it from taking the first
-    // and last quote of the line away.
-    (void)fileSizeLimit;
-    std::string line = "\"\"" + program + "\"";
-    for (const std::string& argument : arguments)
-        line += " \"" + argument + "\"";
-    if (input)
-        line += " <\"" + *input + "\"";
-    line += " >\"" + out + "\" 2>\"" + err + "\"\"";
-    const int status = std::system(line.c_str());
-#else
-    const pid_t child = fork();
-    if (child == 0) {
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
-            _exit(126);
-        if (input) {
-            const int inFd = open(input->c_str(), O_RDONLY);
-            if (inFd < 0 || dup2(inFd, 0) < 0)
-                _exit(126);
-        }
-        if (fileSizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(*fileSizeLimit),
-                               static_cast<rlim_t>(*fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    Outcome outcome{status, demo::readBytes(out), demo::readBytes(err)};
+    test::RunOptions options;
+    if (fileSizeLimit)
+        options.fileSizeLimit = static_cast<long>(*fileSizeLimit);
+    options.stdinPath = input;
+    Outcome outcome = test::runProgram(program, arguments, options);
 #ifdef _WIN32
     // Messages are written in text mode, each line end as CR LF; only
     // pgdlist's listing is bytes as they stand.
@@ -140,10 +100,7 @@ class Pgdpatch : public ::testing::Test {
     }
 
     std::unique_ptr<EquipmentCatalogue> catalogue() const {
-        auto loaded = std::make_unique<EquipmentCatalogue>();
-        const std::string bytes = demo::equipmentBytes(demoGame.equipment);
-        std::memcpy(loaded->EquipmentImage.data(), bytes.data(), bytes.size());
-        return loaded;
+        return test::catalogueOf(demoGame.equipment);
     }
 
     // The game's list as the editor reads it.
@@ -608,16 +565,16 @@ class PgdpatchOnAMount : public Pgdpatch {
     }
 
     void TearDown() override {
+        tmpfs.reset();
         if (mounted)
             umount2(mounted->c_str(), MNT_DETACH);
     }
 
     bool mountTmpfs(const fs::path& at, const std::string& size) {
         fs::create_directories(at);
-        if (mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            return false;
-        mounted = at;
-        return true;
+        tmpfs.reset();
+        tmpfs.emplace(at, "size=" + size);
+        return tmpfs->mounted();
     }
 
     bool makeReadOnly(const fs::path& at) {
@@ -627,6 +584,7 @@ class PgdpatchOnAMount : public Pgdpatch {
         return mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
 
+    std::optional<test::TmpfsMount> tmpfs;
     std::optional<fs::path> mounted;
 #endif
 };
