@@ -378,22 +378,6 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
 
 WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
                             const WriteRules& rules, std::string& error) {
-    struct stat named {};
-    const bool exists = ::stat(path.c_str(), &named) == 0;
-    if (!exists && errno != ENOENT) {
-        error = cannotWrite(path, errno);
-        return WriteOutcome::NotWritten;
-    }
-    if (exists && !S_ISREG(named.st_mode)) {
-        if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode))
-            return writeInPlace(path, path, false, pieces, rules, error);
-        error = S_ISDIR(named.st_mode)    ? cannotWrite(path, EISDIR)
-                : S_ISBLK(named.st_mode)  ? cannotWrite(path, "it is a block device, not a file")
-                : S_ISSOCK(named.st_mode) ? cannotWrite(path, "it is a socket, not a file")
-                                          : cannotWrite(path, "it is not a file");
-        return WriteOutcome::NotWritten;
-    }
-
     std::string finalPath;
     std::optional<int> descriptor;
     int failure = 0;
@@ -412,6 +396,22 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
         error = cannotWrite(path, errno);
         return WriteOutcome::TargetChanged;
     }
+    struct stat named {};
+    const bool exists = ::stat(path.c_str(), &named) == 0;
+    if (!exists && errno != ENOENT) {
+        error = cannotWrite(path, errno);
+        return WriteOutcome::NotWritten;
+    }
+    if (exists && !S_ISREG(named.st_mode)) {
+        if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode))
+            return writeInPlace(path, path, false, pieces, rules, error);
+        error = S_ISDIR(named.st_mode)    ? cannotWrite(path, EISDIR)
+                : S_ISBLK(named.st_mode)  ? cannotWrite(path, "it is a block device, not a file")
+                : S_ISSOCK(named.st_mode) ? cannotWrite(path, "it is a socket, not a file")
+                                          : cannotWrite(path, "it is not a file");
+        return WriteOutcome::NotWritten;
+    }
+
     struct stat existing {};
     const bool finalExists = ::lstat(finalPath.c_str(), &existing) == 0;
     if (finalExists != exists ||

@@ -3,8 +3,8 @@
 // the user was told.
 
 #include "platform/whole_file.h"
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +446,22 @@ TEST(WriteTargetOwnDescriptor, WritesThroughTheDescriptorAsTheShellOpenedIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(demo::readBytes(file), OldBytes + "new");
     EXPECT_EQ(lstatOf(file).st_ino, inode) << "the file was replaced";
+
+    // As another user than the file's owner, who could not open it by name.
+    if (isRoot()) {
+        ::chmod(file.c_str(), 0600);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+            std::string error;
+            const bool dropped = fd >= 0 && ::dup2(fd, 1) == 1 && ::setgroups(0, nullptr) == 0 &&
+                                 ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+            ::_exit(dropped && writeFileWhole("/dev/stdout", "more", error) ? 0 : 1);
+        }
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(demo::readBytes(file), OldBytes + "newmore");
+    }
 
     // pgdlist -o /dev/stdout > file
     const test::Outcome listed = test::runProgram(

@@ -4,8 +4,8 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

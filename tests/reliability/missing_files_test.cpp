@@ -2,8 +2,8 @@
 // present in two letter cases (which one is meant cannot be told) is reported
 // as missing, and nothing is created in the game's directories.
 
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "platform/file_lock.h"
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +54,7 @@ class PgdpatchSafety : public ::testing::Test {
         auto list = gameList();
         for (int i = 0; i < removed; ++i)
             EXPECT_TRUE(list->RemoveUnit(4, 0, 0));
-        auto catalogue = std::make_unique<EquipmentCatalogue>();
-        const std::string bytes = demo::equipmentBytes(demoGame.equipment);
-        std::memcpy(catalogue->EquipmentImage.data(), bytes.data(), bytes.size());
+        const auto catalogue = test::catalogueOf(demoGame.equipment);
         const std::string path = (work / name).string();
         std::string error;
         EXPECT_TRUE(writeListFile(path, *list, *catalogue, error)) << error;

@@ -2,8 +2,8 @@
 // fail: out of room, out of inodes, read-only, a directory in the way.
 
 #include "platform/whole_file.h"
-#include "tests/core/test_files.h"
-#include "tests/reliability/file_system.h"
+#include "tests/support/file_system.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

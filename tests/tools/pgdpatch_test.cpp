@@ -4,7 +4,12 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
-#include "tests/core/test_files.h"
+#include "rivure_version.h"
+#include "tests/support/process.h"
+#ifndef _WIN32
+#include "tests/support/file_system.h"
+#endif
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
 
 // The programs under test by full paths.
 const std::string PatcherPath = fs::absolute(PGDPATCH_PATH).string();
@@ -43,47 +44,16 @@ const std::string ListerPath = fs::absolute(PGDLIST_PATH).string();
 
 // Runs program with arguments, capturing both streams. fileSizeLimit, when
 // given, limits the size of every file the program writes (a disk that is
-// full for it), with the signal for an oversized write ignored; POSIX only.
+// full for it); POSIX only. input, when given, is the file read as standard
+// input.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-            std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
-    test::TempDir capture;
-    const std::string out = (capture / "out").string();
-    const std::string err = (capture / "err").string();
-#ifdef _WIN32
-    // cmd.exe runs the line; the outer quotes keep it from taking the first
-    // and last quote of the line away.
-    (void)fileSizeLimit;
-    std::string line = "\"\"" + program + "\"";
-    for (const std::string& argument : arguments)
-        line += " \"" + argument + "\"";
-    line += " >\"" + out + "\" 2>\"" + err + "\"\"";
-    const int status = std::system(line.c_str());
-#else
-    const pid_t child = fork();
-    if (child == 0) {
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
-            _exit(126);
-        if (fileSizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(*fileSizeLimit),
-                               static_cast<rlim_t>(*fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    Outcome outcome{status, demo::readBytes(out), demo::readBytes(err)};
+            std::optional<std::uint64_t> fileSizeLimit = std::nullopt,
+            const std::optional<std::string>& input = std::nullopt) {
+    test::RunOptions options;
+    if (fileSizeLimit)
+        options.fileSizeLimit = static_cast<long>(*fileSizeLimit);
+    options.stdinPath = input;
+    Outcome outcome = test::runProgram(program, arguments, options);
 #ifdef _WIN32
     // Messages are written in text mode, each line end as CR LF; only
     // pgdlist's listing is bytes as they stand.
@@ -98,6 +68,12 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
 #endif
     return outcome;
 }
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -124,10 +100,7 @@ class Pgdpatch : public ::testing::Test {
     }
 
     std::unique_ptr<EquipmentCatalogue> catalogue() const {
-        auto loaded = std::make_unique<EquipmentCatalogue>();
-        const std::string bytes = demo::equipmentBytes(demoGame.equipment);
-        std::memcpy(loaded->EquipmentImage.data(), bytes.data(), bytes.size());
-        return loaded;
+        return test::catalogueOf(demoGame.equipment);
     }
 
     // The game's list as the editor reads it.
@@ -348,19 +321,120 @@ TEST_F(Pgdpatch, BadUsageExitsWith2) {
         EXPECT_TRUE(contains(help.out, part)) << part;
 }
 
-TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith3) {
+// The command-line manners, the same in both tools.
+TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
+    const std::string gameDir = game.path().string();
+    const std::string file = fileOf(*gameList(), "list.txt");
+    struct Tool {
+        std::string path;
+        std::string name;
+        std::vector<std::string> operands;
+    };
+    for (const Tool& tool :
+         {Tool{ListerPath, "pgdlist", {}}, Tool{PatcherPath, "pgdpatch", {file}}}) {
+        SCOPED_TRACE(tool.name);
+        const auto runWith = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.end(), tool.operands.begin(), tool.operands.end());
+            return run(tool.path, arguments);
+        };
+        Outcome result = run(tool.path, {"--version"});
+        EXPECT_EQ(result.status, 0);
+        // pgdlist's text other than its listing ends its lines as Windows does.
+        const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
+        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+            << result.out;
+        for (const char* help : {"--help", "-h"}) {
+            result = run(tool.path, {help});
+            EXPECT_EQ(result.status, 0) << help;
+            for (const char* part :
+                 {"usage: ", "--game DIR", "\n  --  ", "Exit status:", "\n  4  "})
+                EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
+        }
+
+        const Outcome spaced = runWith({"--game", gameDir});
+        EXPECT_EQ(spaced.status, 0) << spaced.err;
+        const Outcome joined = runWith({"--game=" + gameDir});
+        EXPECT_EQ(joined.status, 0) << joined.err;
+        EXPECT_EQ(joined.out, spaced.out);
+        result = runWith({"--game", gameDir, "--"});
+        EXPECT_EQ(result.status, 0) << result.err;
+
+        result = runWith({"--game", gameDir, "--game=" + gameDir});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(contains(result.err, "--game is given more than once")) << result.err;
+        EXPECT_TRUE(contains(result.err, "usage: " + tool.name)) << result.err;
+        result = runWith({"--frobnicate"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(contains(result.err, "unknown option --frobnicate")) << result.err;
+
+        // The same fault, the same status: a game without its executable.
+        result = runWith({"--game", (work / "nowhere").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, "cannot open")) << result.err;
+    }
+}
+
+TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
+    const std::string path = (work / "list.txt").string();
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
+    const Outcome result = run(ListerPath, {"--game", game.path().string(), "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, demo::readBytes(path));
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
+    const std::string path = fileOf(*editedList(), "edited.txt");
+    Outcome result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "Applied standard input to ")) << result.out;
+    EXPECT_TRUE(contains(result.out, "the list of standard input.\n")) << result.out;
+    EXPECT_EQ(listing(), demo::readBytes(path));
+
+    const std::string bad = (work / "bad.txt").string();
+    demo::writeBytes(bad, "not a DRAV file\n");
+    result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, bad);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
+}
+
+TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
+    std::string text = listing();
+    // Remove the unit whose name holds an a-umlaut in code page 1252, and
+    // give the first unit of the file a name with a terminal's escape sequence.
+    const std::size_t umlaut = text.find("J\xE4ger");
+    ASSERT_NE(umlaut, std::string::npos);
+    const std::size_t lineStart = text.rfind('\n', umlaut) + 1;
+    text.erase(lineStart, text.find('\n', umlaut) + 1 - lineStart);
+    std::size_t fourth = 0;
+    for (int line = 0; line < 3; ++line)
+        fourth = text.find('\n', fourth) + 1;
+    const std::size_t name = fourth + std::string("     000 ").size();
+    text.replace(name, text.find('\r', name) - name, "Evil\x1B[2J");
+    const std::string path = (work / "names.txt").string();
+    demo::writeBytes(path, text);
+
+    const Outcome result = patch({"--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, " J\xC3\xA4ger")) << result.out;
+    EXPECT_EQ(result.out.find('\xE4'), std::string::npos) << result.out;
+    EXPECT_TRUE(contains(result.err, "not \"Evil\\x1B[2J\"")) << result.err;
+    EXPECT_EQ(result.err.find('\x1B'), std::string::npos) << result.err;
+}
+
+TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith1) {
     const std::string path = fileOf(*gameList(), "list.txt");
     const std::string noMarker(900000, 'a');
     demo::writeBytes(exe, noMarker);
     Outcome result = patch({path});
-    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "no purchase list found")) << result.err;
     EXPECT_EQ(demo::readBytes(exe), noMarker);
     EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
 
     fs::remove(exe);
     result = patch({path});
-    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "cannot open " + exe.string())) << result.err;
 }
 
@@ -491,16 +565,16 @@ class PgdpatchOnAMount : public Pgdpatch {
     }
 
     void TearDown() override {
+        tmpfs.reset();
         if (mounted)
             umount2(mounted->c_str(), MNT_DETACH);
     }
 
     bool mountTmpfs(const fs::path& at, const std::string& size) {
         fs::create_directories(at);
-        if (mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            return false;
-        mounted = at;
-        return true;
+        tmpfs.reset();
+        tmpfs.emplace(at, "size=" + size);
+        return tmpfs->mounted();
     }
 
     bool makeReadOnly(const fs::path& at) {
@@ -510,6 +584,7 @@ class PgdpatchOnAMount : public Pgdpatch {
         return mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
 
+    std::optional<test::TmpfsMount> tmpfs;
     std::optional<fs::path> mounted;
 #endif
 };

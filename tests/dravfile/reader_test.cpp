@@ -3,7 +3,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/list_patch.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +19,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 using test::catalogueOf;
-
-// Norway Infantry 7, 45; Norway Recon 230; United Kingdom Infantry 7;
-// Greece Transport 301; every other list empty.
-std::unique_ptr<PurchaseList> smallList() {
-    auto list = std::make_unique<PurchaseList>();
-    list->AddUnit(0, 0, 7);
-    list->AddUnit(0, 0, 45);
-    list->AddUnit(0, 2, 230);
-    list->AddUnit(1, 0, 7);
-    list->AddUnit(13, 11, 301);
-    return list;
-}
+using test::expectSameLists;
+using test::smallList;
 
 std::unique_ptr<EquipmentCatalogue> smallCatalogue() {
     std::vector<demo::Record> records(301, {"Filler", 16});
@@ -84,17 +74,6 @@ Read readText(const std::string& text) {
     Read read{false, std::make_unique<ListTextContents>(), {}};
     read.ok = readListText(stream, *read.contents, read.error);
     return read;
-}
-
-void expectSameLists(const PurchaseList& a, const PurchaseList& b, const std::string& what) {
-    for (int c = 0; c < CountryCount; ++c)
-        for (int k = 0; k < ClassCount; ++k) {
-            const auto x = a.ClassListUnits(c, k);
-            const auto y = b.ClassListUnits(c, k);
-            EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end()))
-                << what << ": country " << c << " class " << k;
-        }
-    EXPECT_EQ(a.UsedSlots, b.UsedSlots) << what;
 }
 
 TEST(ListTextReader, ReadsTheFileTheEditorWritesWithItsNamesAndLines) {
@@ -436,62 +415,6 @@ TEST(ListTextReader, TheMessageNamesTheFileAndTheLine) {
     EXPECT_FALSE(readListTextFile("/nonexistent/drav.txt", contents, error));
     EXPECT_EQ(listTextErrorMessage("/nonexistent/drav.txt", error),
               "/nonexistent/drav.txt: cannot open it: No such file or directory");
-}
-
-TEST(PackRawList, PacksEachListWithItsEndValueAndFillsTheRestWithMinusOne) {
-    const auto list = smallList();
-    RawList raw{};
-    ASSERT_TRUE(packRawList(*list, raw));
-    const std::vector<std::int16_t> start{7, 45, -1, -1, 230, -1};
-    EXPECT_TRUE(std::equal(start.begin(), start.end(), raw.begin()));
-    // 9 empty lists of Norway, then United Kingdom's infantry.
-    EXPECT_EQ(raw[6 + 9], 7);
-    // Greece's transport list is the last: 301 and its end value.
-    const int used = 5 + CountryCount * ClassCount;
-    EXPECT_EQ(raw[used - 2], 301);
-    EXPECT_TRUE(
-        std::all_of(raw.begin() + used - 1, raw.end(), [](std::int16_t v) { return v == -1; }));
-
-    auto back = std::make_unique<PurchaseList>();
-    ASSERT_TRUE(UnpackRawList(raw, *back));
-    expectSameLists(*back, *list, "unpacked again");
-}
-
-TEST(PackRawList, AListOf48UnitsGetsItsEndValueToo) {
-    auto full = std::make_unique<PurchaseList>();
-    for (int n = 1; n <= ListEntries; ++n)
-        full->AddUnit(0, 0, n);
-    RawList raw{};
-    ASSERT_TRUE(packRawList(*full, raw));
-    EXPECT_EQ(raw[47], 48);
-    EXPECT_EQ(raw[48], -1);
-    auto back = std::make_unique<PurchaseList>();
-    ASSERT_TRUE(UnpackRawList(raw, *back));
-    EXPECT_EQ(back->ClassListUnits(0, 0).size(), 48u);
-}
-
-TEST(PackRawList, RefusesNumbersAbove16Bits) {
-    auto list = std::make_unique<PurchaseList>();
-    list->AddUnit(0, 0, 32768);
-    RawList raw;
-    raw.fill(5);
-    EXPECT_FALSE(packRawList(*list, raw));
-    EXPECT_EQ(raw[0], 5);
-}
-
-TEST(PutListValues, WritesLittleEndianOnlyInsideTheBytes) {
-    RawList raw;
-    raw.fill(-1);
-    raw[0] = 300;
-    raw[1] = 1;
-    std::string bytes(2 * RawListLength + 4, 'x');
-    ASSERT_TRUE(putListValues(bytes, 2, raw));
-    EXPECT_EQ(bytes.substr(0, 8), std::string("xx\x2C\x01\x01\x00\xFF\xFF", 8));
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "xx");
-    const std::string before = bytes;
-    EXPECT_FALSE(putListValues(bytes, 5, raw));
-    EXPECT_FALSE(putListValues(bytes, -1, raw));
-    EXPECT_EQ(bytes, before);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +36,6 @@ TEST(CreateFileWhole, FailsWithNothingLeftInAMissingDirectory) {
     std::string error;
     EXPECT_FALSE(createFileWhole((dir / "no" / "x.bak").string(), "x", error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-}
-
-TEST(BackupPath, TakesTheExecutablesNameAsItsDirectoryListsIt) {
-    test::TempDir dir;
-    demo::writeBytes(dir / "PANZER.EXE", "x");
-    // As a file system that ignores case hands the path over.
-    EXPECT_EQ(backupPathOf((dir / "Panzer.exe").string()), (dir / "PANZER.EXE.bak").string());
-    EXPECT_EQ(backupPathOf((dir / "PANZER.EXE").string()), (dir / "PANZER.EXE.bak").string());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "dravfile/unit_check.h"
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamefiles/equipment.h"
+#include "model/purchase_table.h"
 #include "tools/demogame/demo_game.h"
 
 #include <filesystem>
@@ -12,6 +13,20 @@ namespace rivure::test {
 
 // A catalogue whose image holds the equipment file of records.
 std::unique_ptr<EquipmentCatalogue> catalogueOf(const std::vector<demo::Record>& records);
+
+// A catalogue whose image holds bytes, as many as fit.
+std::unique_ptr<EquipmentCatalogue> catalogueOfBytes(const std::string& bytes);
+
+// Norway Infantry 7, 45; Norway Recon 230; United Kingdom Infantry 7;
+// Greece Transport 301; every other list empty.
+std::unique_ptr<PurchaseList> smallList();
+
+// The units of a class list by the reading rule, and its first count entries.
+std::vector<std::int32_t> units(const PurchaseList& list, int country, int classIndex);
+std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex, int count);
+
+// Fails the test, naming what and the list, where a and b read differently.
+void expectSameLists(const PurchaseList& a, const PurchaseList& b, const std::string& what);
 
 // A fresh, empty directory for one test, removed when it goes out of scope.
 class TempDir {

@@ -1,6 +1,6 @@
 #include "dravfile/writer.h"
 
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +157,7 @@ TEST(WriteListFile, WritesTheSameBytesEachTimeAndReplacesTheFile) {
     const demo::DemoGame game = demo::makeDemoGame();
     PurchaseList list;
     ASSERT_TRUE(UnpackRawList(game.raw(), list));
-    auto catalogue = std::make_unique<EquipmentCatalogue>();
-    const std::string eqp = demo::equipmentBytes(game.equipment);
-    std::memcpy(catalogue->EquipmentImage.data(), eqp.data(), eqp.size());
+    const auto catalogue = test::catalogueOf(game.equipment);
 
     test::TempDir dir;
     const std::string path = (dir / "drav.txt").string();

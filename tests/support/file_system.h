@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/process.h"
+
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -34,21 +36,5 @@ class TmpfsMount {
 void fillUp(const std::filesystem::path& directory, const std::string& name);
 
 std::set<std::string> entriesOf(const std::filesystem::path& directory);
-
-struct Outcome {
-    int status = -1; // exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
-
-// Runs program with arguments, no shell between; standard output goes to
-// stdoutPath when given (which must exist: it is never created), else is
-// captured. With fileSizeLimit, the program may write no file larger than that
-// (writes beyond fail with EFBIG). With asUser (needs root), the program runs
-// as that user and group.
-Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<std::string>& stdoutPath = std::nullopt,
-                   std::optional<long> fileSizeLimit = std::nullopt,
-                   std::optional<unsigned> asUser = std::nullopt);
 
 } // namespace rivure::test

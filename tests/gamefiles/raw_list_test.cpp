@@ -1,6 +1,7 @@
 #include "gamefiles/raw_list.h"
 
 #include "tests/support/byte_by_byte_scan.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 
 namespace rivure {
 namespace {
+
+using test::expectSameLists;
+using test::smallList;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -235,6 +239,147 @@ TEST(FindListOffset, FindsWhatAByteByByteScanFinds) {
     // Both outcomes occur often enough to mean something.
     EXPECT_GT(found, 40);
     EXPECT_LT(found, 360);
+}
+
+using test::entries;
+using test::units;
+
+// A raw list of the given values, the rest of the 168 lists empty.
+RawList rawStartingWith(std::vector<std::int16_t> first) {
+    RawList raw;
+    raw.fill(-1);
+    std::copy(first.begin(), first.end(), raw.begin());
+    return raw;
+}
+
+TEST(UnpackRawList, FillsListsInOrderAndCountsUnits) {
+    PurchaseList list;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, 7, -1, -1, 3, -1}), list));
+    EXPECT_EQ(entries(list, 0, 0, 3), (std::vector<std::int32_t>{5, 7, -1}));
+    EXPECT_EQ(list.PurchaseTable[0][1][0], -1);
+    EXPECT_EQ(units(list, 0, 2), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(list.UsedSlots, 3);
+}
+
+TEST(UnpackRawList, ZeroIsCountedButEndsTheListAsRead) {
+    PurchaseList list;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, 0, 7, -1}), list));
+    EXPECT_EQ(entries(list, 0, 0, 4), (std::vector<std::int32_t>{5, 0, 7, -1}));
+    EXPECT_EQ(units(list, 0, 0), (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(list.UsedSlots, 3);
+}
+
+TEST(UnpackRawList, KeepsAnEndValueOtherThanMinusOne) {
+    PurchaseList list;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, -300, 6, -32768}), list));
+    EXPECT_EQ(list.PurchaseTable[0][0][1], -300);
+    EXPECT_EQ(units(list, 0, 1), (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(list.PurchaseTable[0][1][1], -32768);
+}
+
+TEST(UnpackRawList, StoresAListOf48UnitsWithoutItsEnd) {
+    std::vector<std::int16_t> first(48, 11);
+    first.push_back(-1);
+    first.push_back(12);
+    PurchaseList list;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith(first), list));
+    EXPECT_EQ(units(list, 0, 0).size(), 48u);
+    EXPECT_EQ(units(list, 0, 1), (std::vector<std::int32_t>{12}));
+    EXPECT_EQ(list.UsedSlots, 49);
+}
+
+TEST(UnpackRawList, RefusesRawListsThatDoNotFit) {
+    std::vector<std::int16_t> tooLong(49, 11);
+    RawList noEnds;
+    noEnds.fill(1);
+    RawList fewEnds;
+    fewEnds.fill(-1);
+    for (int i = 0; i < 460; ++i)
+        fewEnds[i] = 3; // 159 end values remain
+    for (const RawList& raw : {rawStartingWith(tooLong), noEnds, fewEnds}) {
+        PurchaseList list;
+        list.PurchaseTable[1][1][1] = 42;
+        list.UsedSlots = 5;
+        EXPECT_FALSE(UnpackRawList(raw, list));
+        EXPECT_EQ(list.PurchaseTable[1][1][1], 42);
+        EXPECT_EQ(list.UsedSlots, 5);
+    }
+}
+
+TEST(UnpackRawList, AFullListUsesAllSlots) {
+    RawList raw;
+    raw.fill(-1);
+    // 451 units over the first lists, 40 per list, then the 168 ends.
+    std::size_t p = 0;
+    int units = 0;
+    for (int list = 0; list < 168; ++list) {
+        for (int n = 0; n < 40 && units < 451; ++n, ++units)
+            raw[p++] = static_cast<std::int16_t>(1 + units);
+        raw[p++] = -1;
+    }
+    ASSERT_EQ(p, raw.size());
+    PurchaseList list;
+    ASSERT_TRUE(UnpackRawList(raw, list));
+    EXPECT_EQ(list.UsedSlots, 451);
+    EXPECT_EQ(list.FreeSlots(), 0);
+    EXPECT_FALSE(list.CanAdd());
+    EXPECT_FALSE(list.AddUnit(13, 11, 5));
+}
+
+TEST(PackRawList, PacksEachListWithItsEndValueAndFillsTheRestWithMinusOne) {
+    const auto list = smallList();
+    RawList raw{};
+    ASSERT_TRUE(packRawList(*list, raw));
+    const std::vector<std::int16_t> start{7, 45, -1, -1, 230, -1};
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), raw.begin()));
+    // 9 empty lists of Norway, then United Kingdom's infantry.
+    EXPECT_EQ(raw[6 + 9], 7);
+    // Greece's transport list is the last: 301 and its end value.
+    const int used = 5 + CountryCount * ClassCount;
+    EXPECT_EQ(raw[used - 2], 301);
+    EXPECT_TRUE(
+        std::all_of(raw.begin() + used - 1, raw.end(), [](std::int16_t v) { return v == -1; }));
+
+    auto back = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(raw, *back));
+    expectSameLists(*back, *list, "unpacked again");
+}
+
+TEST(PackRawList, AListOf48UnitsGetsItsEndValueToo) {
+    auto full = std::make_unique<PurchaseList>();
+    for (int n = 1; n <= ListEntries; ++n)
+        full->AddUnit(0, 0, n);
+    RawList raw{};
+    ASSERT_TRUE(packRawList(*full, raw));
+    EXPECT_EQ(raw[47], 48);
+    EXPECT_EQ(raw[48], -1);
+    auto back = std::make_unique<PurchaseList>();
+    ASSERT_TRUE(UnpackRawList(raw, *back));
+    EXPECT_EQ(back->ClassListUnits(0, 0).size(), 48u);
+}
+
+TEST(PackRawList, RefusesNumbersAbove16Bits) {
+    auto list = std::make_unique<PurchaseList>();
+    list->AddUnit(0, 0, 32768);
+    RawList raw;
+    raw.fill(5);
+    EXPECT_FALSE(packRawList(*list, raw));
+    EXPECT_EQ(raw[0], 5);
+}
+
+TEST(PutListValues, WritesLittleEndianOnlyInsideTheBytes) {
+    RawList raw;
+    raw.fill(-1);
+    raw[0] = 300;
+    raw[1] = 1;
+    std::string bytes(2 * RawListLength + 4, 'x');
+    ASSERT_TRUE(putListValues(bytes, 2, raw));
+    EXPECT_EQ(bytes.substr(0, 8), std::string("xx\x2C\x01\x01\x00\xFF\xFF", 8));
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "xx");
+    const std::string before = bytes;
+    EXPECT_FALSE(putListValues(bytes, 5, raw));
+    EXPECT_FALSE(putListValues(bytes, -1, raw));
+    EXPECT_EQ(bytes, before);
 }
 
 } // namespace

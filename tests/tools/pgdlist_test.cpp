@@ -1,6 +1,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
-#include "tests/core/test_files.h"
+#include "tests/support/process.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -18,39 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
 
-// Quoted for the shell std::system runs: sh, or cmd.exe on Windows.
-std::string quoted(const std::string& text) {
-#ifdef _WIN32
-    return "\"" + text + "\"";
-#else
-    return "'" + text + "'";
-#endif
-}
-
-// Runs program with arguments (already quoted) from directory, capturing both streams.
-Outcome run(const fs::path& directory, const std::string& program, const std::string& arguments) {
-    test::TempDir capture;
-#ifdef _WIN32
-    const std::string change = "cd /d ";
-#else
-    const std::string change = "cd ";
-#endif
-    const std::string command = change + quoted(directory.string()) + " && " + quoted(program) +
-                                " " + arguments + " >" + quoted((capture / "out").string()) +
-                                " 2>" + quoted((capture / "err").string());
-    const int raw = std::system(command.c_str());
-#ifdef _WIN32
-    const int status = raw;
-#else
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, demo::readBytes(capture / "out"), demo::readBytes(capture / "err")};
+// Runs program with arguments from directory, capturing both streams.
+Outcome run(const fs::path& directory, const std::string& program,
+            const std::vector<std::string>& arguments) {
+    test::RunOptions options;
+    options.directory = directory;
+    return test::runProgram(program, arguments, options);
 }
 
 // The program under test by a full path, also after run() changes directory.
@@ -69,10 +45,7 @@ class Pgdlist : public ::testing::Test {
     std::string expectedListing() const {
         PurchaseList list;
         EXPECT_TRUE(UnpackRawList(demoGame.raw(), list));
-        auto catalogue = std::make_unique<EquipmentCatalogue>();
-        const std::string eqp = demo::equipmentBytes(demoGame.equipment);
-        std::memcpy(catalogue->EquipmentImage.data(), eqp.data(), eqp.size());
-        return listTextBytes(list, *catalogue);
+        return listTextBytes(list, *test::catalogueOf(demoGame.equipment));
     }
 
     demo::DemoGame demoGame = demo::makeDemoGame();
@@ -82,7 +55,7 @@ class Pgdlist : public ::testing::Test {
 };
 
 TEST_F(Pgdlist, ListsTheGameItIsInstalledIn) {
-    const Outcome result = run(elsewhere.path(), installed, "");
+    const Outcome result = run(elsewhere.path(), installed, {});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expectedListing());
     EXPECT_EQ(result.err, "");
@@ -90,8 +63,8 @@ TEST_F(Pgdlist, ListsTheGameItIsInstalledIn) {
 
 TEST_F(Pgdlist, ListsTheGameNamedWithGameIntoAFile) {
     const std::string output = (elsewhere / "drav.txt").string();
-    const Outcome result = run(elsewhere.path(), Program,
-                               "--game " + quoted(game.path().string()) + " -o " + quoted(output));
+    const Outcome result =
+        run(elsewhere.path(), Program, {"--game", game.path().string(), "-o", output});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(demo::readBytes(output), expectedListing());
@@ -102,8 +75,7 @@ TEST_F(Pgdlist, FindsAnUpperCaseInstallation) {
     demo::writeInstallation(upper.path(), demo::executableBytes(demoGame.raw()),
                             demo::equipmentBytes(demoGame.equipment), "EXE", "PANZER.EXE", "DAT",
                             "PANZEQUP.EQP");
-    const Outcome result =
-        run(elsewhere.path(), Program, "--game " + quoted(upper.path().string()));
+    const Outcome result = run(elsewhere.path(), Program, {"--game", upper.path().string()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expectedListing());
 }
@@ -140,8 +112,7 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
         demo::writeBytes(exe, good);
         demo::writeBytes(eqp, demo::equipmentBytes(demoGame.equipment));
         c.damage();
-        const Outcome result =
-            run(elsewhere.path(), Program, "--game " + quoted(game.path().string()));
+        const Outcome result = run(elsewhere.path(), Program, {"--game", game.path().string()});
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_EQ(result.out, "") << c.what;
         EXPECT_NE(result.err.find(c.file.string()), std::string::npos)
@@ -152,20 +123,21 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
 }
 
 TEST_F(Pgdlist, RefusesBadArgumentsWithUsage) {
-    for (const std::string arguments :
-         {"--frobnicate", "-o", "--game", "extra", "--game a --game b"}) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--frobnicate"}, {"-o"}, {"--game"}, {"extra"}, {"--game", "a", "--game", "b"}};
+    for (const std::vector<std::string>& arguments : bad) {
         const Outcome result = run(elsewhere.path(), Program, arguments);
-        EXPECT_EQ(result.status, 2) << arguments;
-        EXPECT_NE(result.err.find("usage: pgdlist"), std::string::npos) << arguments;
+        EXPECT_EQ(result.status, 2) << arguments.front();
+        EXPECT_NE(result.err.find("usage: pgdlist"), std::string::npos) << arguments.front();
     }
-    const Outcome help = run(elsewhere.path(), Program, "--help");
+    const Outcome help = run(elsewhere.path(), Program, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
 TEST_F(Pgdlist, AnOutputThatCannotBeWrittenExitsWith3) {
     const std::string output = (elsewhere / "missing dir" / "drav.txt").string();
-    const Outcome result = run(elsewhere.path(), installed, "-o " + quoted(output));
+    const Outcome result = run(elsewhere.path(), installed, {"-o", output});
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find(output), std::string::npos) << result.err;
 }
@@ -173,7 +145,7 @@ TEST_F(Pgdlist, AnOutputThatCannotBeWrittenExitsWith3) {
 TEST_F(Pgdlist, RefusesToWriteOverTheGamesOwnFiles) {
     const fs::path exe = game / "Exe" / "Panzer.exe";
     const std::string before = demo::readBytes(exe);
-    const Outcome result = run(elsewhere.path(), installed, "-o " + quoted(exe.string()));
+    const Outcome result = run(elsewhere.path(), installed, {"-o", exe.string()});
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find("one of the game's files"), std::string::npos) << result.err;
     EXPECT_EQ(demo::readBytes(exe), before);

@@ -1,7 +1,7 @@
 #include "gamefiles/list_patch.h"
 
 #include "gamefiles/game_locations.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>

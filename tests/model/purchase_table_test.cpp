@@ -1,6 +1,6 @@
 #include "model/purchase_table.h"
 
-#include "gamefiles/raw_list.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,8 @@
 namespace rivure {
 namespace {
 
-std::vector<std::int32_t> units(const PurchaseList& list, int country, int classIndex) {
-    const auto span = list.ClassListUnits(country, classIndex);
-    return {span.begin(), span.end()};
-}
-
-std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex,
-                                  int count) {
-    const ClassList& e = list.PurchaseTable[country][classIndex];
-    return {e.begin(), e.begin() + count};
-}
+using test::entries;
+using test::units;
 
 // A list whose first entries are given; the rest stay 0.
 PurchaseList withList(std::vector<std::int32_t> first, std::int32_t used) {
@@ -127,88 +119,6 @@ TEST(PurchaseList, IndexesOutOfRangeAreRefused) {
     EXPECT_FALSE(list.RemoveUnit(-1, 0, 0));
     EXPECT_TRUE(list.ClassListUnits(0, 12).empty());
     EXPECT_EQ(list.UsedSlots, 0);
-}
-
-// A raw list of the given values, the rest of the 168 lists empty.
-RawList rawStartingWith(std::vector<std::int16_t> first) {
-    RawList raw;
-    raw.fill(-1);
-    std::copy(first.begin(), first.end(), raw.begin());
-    return raw;
-}
-
-TEST(UnpackRawList, FillsListsInOrderAndCountsUnits) {
-    PurchaseList list;
-    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, 7, -1, -1, 3, -1}), list));
-    EXPECT_EQ(entries(list, 0, 0, 3), (std::vector<std::int32_t>{5, 7, -1}));
-    EXPECT_EQ(list.PurchaseTable[0][1][0], -1);
-    EXPECT_EQ(units(list, 0, 2), (std::vector<std::int32_t>{3}));
-    EXPECT_EQ(list.UsedSlots, 3);
-}
-
-TEST(UnpackRawList, ZeroIsCountedButEndsTheListAsRead) {
-    PurchaseList list;
-    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, 0, 7, -1}), list));
-    EXPECT_EQ(entries(list, 0, 0, 4), (std::vector<std::int32_t>{5, 0, 7, -1}));
-    EXPECT_EQ(units(list, 0, 0), (std::vector<std::int32_t>{5}));
-    EXPECT_EQ(list.UsedSlots, 3);
-}
-
-TEST(UnpackRawList, KeepsAnEndValueOtherThanMinusOne) {
-    PurchaseList list;
-    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, -300, 6, -32768}), list));
-    EXPECT_EQ(list.PurchaseTable[0][0][1], -300);
-    EXPECT_EQ(units(list, 0, 1), (std::vector<std::int32_t>{6}));
-    EXPECT_EQ(list.PurchaseTable[0][1][1], -32768);
-}
-
-TEST(UnpackRawList, StoresAListOf48UnitsWithoutItsEnd) {
-    std::vector<std::int16_t> first(48, 11);
-    first.push_back(-1);
-    first.push_back(12);
-    PurchaseList list;
-    ASSERT_TRUE(UnpackRawList(rawStartingWith(first), list));
-    EXPECT_EQ(units(list, 0, 0).size(), 48u);
-    EXPECT_EQ(units(list, 0, 1), (std::vector<std::int32_t>{12}));
-    EXPECT_EQ(list.UsedSlots, 49);
-}
-
-TEST(UnpackRawList, RefusesRawListsThatDoNotFit) {
-    std::vector<std::int16_t> tooLong(49, 11);
-    RawList noEnds;
-    noEnds.fill(1);
-    RawList fewEnds;
-    fewEnds.fill(-1);
-    for (int i = 0; i < 460; ++i)
-        fewEnds[i] = 3; // 159 end values remain
-    for (const RawList& raw : {rawStartingWith(tooLong), noEnds, fewEnds}) {
-        PurchaseList list;
-        list.PurchaseTable[1][1][1] = 42;
-        list.UsedSlots = 5;
-        EXPECT_FALSE(UnpackRawList(raw, list));
-        EXPECT_EQ(list.PurchaseTable[1][1][1], 42);
-        EXPECT_EQ(list.UsedSlots, 5);
-    }
-}
-
-TEST(UnpackRawList, AFullListUsesAllSlots) {
-    RawList raw;
-    raw.fill(-1);
-    // 451 units over the first lists, 40 per list, then the 168 ends.
-    std::size_t p = 0;
-    int units = 0;
-    for (int list = 0; list < 168; ++list) {
-        for (int n = 0; n < 40 && units < 451; ++n, ++units)
-            raw[p++] = static_cast<std::int16_t>(1 + units);
-        raw[p++] = -1;
-    }
-    ASSERT_EQ(p, raw.size());
-    PurchaseList list;
-    ASSERT_TRUE(UnpackRawList(raw, list));
-    EXPECT_EQ(list.UsedSlots, 451);
-    EXPECT_EQ(list.FreeSlots(), 0);
-    EXPECT_FALSE(list.CanAdd());
-    EXPECT_FALSE(list.AddUnit(13, 11, 5));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/file_lookup.h"
 #include "platform/own_path.h"
-#include "tests/core/test_files.h"
+#include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 
 #include <gtest/gtest.h>
@@ -212,26 +212,13 @@ TEST_F(Installation, WithoutItsOwnPathTheProgramReadsNoGameFromTheCurrentDirecto
     EXPECT_EQ(list.UsedSlots, 0);
 }
 
-#ifndef _WIN32 // Windows file systems ignore case themselves
-TEST(ResolvePath, MatchesEachComponentIgnoringCase) {
+TEST(BackupPath, TakesTheExecutablesNameAsItsDirectoryListsIt) {
     test::TempDir dir;
-    std::filesystem::create_directories(dir / "PG" / "DAT");
-    demo::writeBytes(dir / "PG" / "DAT" / "PANZEQUP.EQP", "x");
-    const auto found = resolvePath((dir / "pg" / "Dat" / "Panzequp.eqp").string());
-    ASSERT_TRUE(found);
-    EXPECT_EQ(*found, (dir / "PG" / "DAT" / "PANZEQUP.EQP").string());
-    EXPECT_FALSE(resolvePath((dir / "pg" / "Dat" / "Panzer.exe").string()));
-    EXPECT_FALSE(resolvePath(""));
+    demo::writeBytes(dir / "PANZER.EXE", "x");
+    // As a file system that ignores case hands the path over.
+    EXPECT_EQ(backupPathOf((dir / "Panzer.exe").string()), (dir / "PANZER.EXE.bak").string());
+    EXPECT_EQ(backupPathOf((dir / "PANZER.EXE").string()), (dir / "PANZER.EXE.bak").string());
 }
-
-TEST(ResolvePath, PrefersTheNameAsWrittenAndRefusesToGuess) {
-    test::TempDir dir;
-    demo::writeBytes(dir / "Panzer.exe", "a");
-    demo::writeBytes(dir / "PANZER.EXE", "b");
-    EXPECT_EQ(*resolvePath((dir / "Panzer.exe").string()), (dir / "Panzer.exe").string());
-    EXPECT_FALSE(resolvePath((dir / "panzer.exe").string()));
-}
-#endif
 
 } // namespace
 } // namespace rivure

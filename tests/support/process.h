@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rivure::test {
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    // The working directory of the program; the test's own when not given.
+    std::optional<std::filesystem::path> directory;
+    // Standard output goes to this file, which must exist (it is never
+    // created); captured in Outcome::out when not given.
+    std::optional<std::string> stdoutPath;
+    // The program may write no file larger than this: writes beyond fail with
+    // EFBIG, their signal ignored. POSIX only.
+    std::optional<long> fileSizeLimit;
+    // The program runs as this user and group (needs root). POSIX only.
+    std::optional<unsigned> asUser;
+    // Standard input comes from this file; the test's own when not given.
+    std::optional<std::string> stdinPath = std::nullopt;
+};
+
+// Runs program with arguments, no shell between them on POSIX (on Windows
+// cmd.exe runs the line, each argument quoted), capturing standard error and,
+// unless it goes to a file, standard output.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const RunOptions& options = {});
+
+inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::optional<std::string>& stdoutPath,
+                          std::optional<long> fileSizeLimit = std::nullopt,
+                          std::optional<unsigned> asUser = std::nullopt) {
+    return runProgram(program, arguments,
+                      RunOptions{std::nullopt, stdoutPath, fileSizeLimit, asUser});
+}
+
+} // namespace rivure::test
