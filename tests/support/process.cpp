@@ -26,6 +26,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     std::string command = "\"" + program + "\"";
     for (const std::string& argument : arguments)
         command += " \"" + argument + "\"";
+    if (options.stdinPath)
+        command += " <\"" + *options.stdinPath + "\"";
     command += " >\"" + out + "\" 2>\"" + err + "\"";
     // A line that begins with a quote loses its first and last quote to
     // cmd.exe: outer quotes keep the command's own.
@@ -47,6 +49,11 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
             ::_exit(127);
+        if (options.stdinPath) {
+            const int inFd = ::open(options.stdinPath->c_str(), O_RDONLY);
+            if (inFd < 0 || ::dup2(inFd, 0) < 0)
+                ::_exit(127);
+        }
         if (options.directory && ::chdir(options.directory->c_str()) != 0)
             ::_exit(127);
         if (options.fileSizeLimit) {

@@ -24,6 +24,8 @@ struct RunOptions {
     std::optional<long> fileSizeLimit;
     // The program runs as this user and group (needs root). POSIX only.
     std::optional<unsigned> asUser;
+    // Standard input comes from this file; the test's own when not given.
+    std::optional<std::string> stdinPath = std::nullopt;
 };
 
 // Runs program with arguments, no shell between them on POSIX (on Windows

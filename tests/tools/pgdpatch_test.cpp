@@ -4,6 +4,7 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
+#include "rivure_version.h"
 #include "tests/support/process.h"
 #ifndef _WIN32
 #include "tests/support/file_system.h"
@@ -43,12 +44,15 @@ const std::string ListerPath = fs::absolute(PGDLIST_PATH).string();
 
 // Runs program with arguments, capturing both streams. fileSizeLimit, when
 // given, limits the size of every file the program writes (a disk that is
-// full for it); POSIX only.
+// full for it); POSIX only. input, when given, is the file read as standard
+// input.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-            std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
+            std::optional<std::uint64_t> fileSizeLimit = std::nullopt,
+            const std::optional<std::string>& input = std::nullopt) {
     test::RunOptions options;
     if (fileSizeLimit)
         options.fileSizeLimit = static_cast<long>(*fileSizeLimit);
+    options.stdinPath = input;
     Outcome outcome = test::runProgram(program, arguments, options);
 #ifdef _WIN32
     // Messages are written in text mode, each line end as CR LF; only
@@ -64,6 +68,12 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
 #endif
     return outcome;
 }
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -311,19 +321,120 @@ TEST_F(Pgdpatch, BadUsageExitsWith2) {
         EXPECT_TRUE(contains(help.out, part)) << part;
 }
 
-TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith3) {
+// The command-line manners, the same in both tools.
+TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
+    const std::string gameDir = game.path().string();
+    const std::string file = fileOf(*gameList(), "list.txt");
+    struct Tool {
+        std::string path;
+        std::string name;
+        std::vector<std::string> operands;
+    };
+    for (const Tool& tool :
+         {Tool{ListerPath, "pgdlist", {}}, Tool{PatcherPath, "pgdpatch", {file}}}) {
+        SCOPED_TRACE(tool.name);
+        const auto runWith = [&](std::vector<std::string> arguments) {
+            arguments.insert(arguments.end(), tool.operands.begin(), tool.operands.end());
+            return run(tool.path, arguments);
+        };
+        Outcome result = run(tool.path, {"--version"});
+        EXPECT_EQ(result.status, 0);
+        // pgdlist's text other than its listing ends its lines as Windows does.
+        const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
+        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+            << result.out;
+        for (const char* help : {"--help", "-h"}) {
+            result = run(tool.path, {help});
+            EXPECT_EQ(result.status, 0) << help;
+            for (const char* part :
+                 {"usage: ", "--game DIR", "\n  --  ", "Exit status:", "\n  4  "})
+                EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
+        }
+
+        const Outcome spaced = runWith({"--game", gameDir});
+        EXPECT_EQ(spaced.status, 0) << spaced.err;
+        const Outcome joined = runWith({"--game=" + gameDir});
+        EXPECT_EQ(joined.status, 0) << joined.err;
+        EXPECT_EQ(joined.out, spaced.out);
+        result = runWith({"--game", gameDir, "--"});
+        EXPECT_EQ(result.status, 0) << result.err;
+
+        result = runWith({"--game", gameDir, "--game=" + gameDir});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(contains(result.err, "--game is given more than once")) << result.err;
+        EXPECT_TRUE(contains(result.err, "usage: " + tool.name)) << result.err;
+        result = runWith({"--frobnicate"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(contains(result.err, "unknown option --frobnicate")) << result.err;
+
+        // The same fault, the same status: a game without its executable.
+        result = runWith({"--game", (work / "nowhere").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, "cannot open")) << result.err;
+    }
+}
+
+TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
+    const std::string path = (work / "list.txt").string();
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
+    const Outcome result = run(ListerPath, {"--game", game.path().string(), "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, demo::readBytes(path));
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
+    const std::string path = fileOf(*editedList(), "edited.txt");
+    Outcome result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "Applied standard input to ")) << result.out;
+    EXPECT_TRUE(contains(result.out, "the list of standard input.\n")) << result.out;
+    EXPECT_EQ(listing(), demo::readBytes(path));
+
+    const std::string bad = (work / "bad.txt").string();
+    demo::writeBytes(bad, "not a DRAV file\n");
+    result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, bad);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
+}
+
+TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
+    std::string text = listing();
+    // Remove the unit whose name holds an a-umlaut in code page 1252, and
+    // give the first unit of the file a name with a terminal's escape sequence.
+    const std::size_t umlaut = text.find("J\xE4ger");
+    ASSERT_NE(umlaut, std::string::npos);
+    const std::size_t lineStart = text.rfind('\n', umlaut) + 1;
+    text.erase(lineStart, text.find('\n', umlaut) + 1 - lineStart);
+    std::size_t fourth = 0;
+    for (int line = 0; line < 3; ++line)
+        fourth = text.find('\n', fourth) + 1;
+    const std::size_t name = fourth + std::string("     000 ").size();
+    text.replace(name, text.find('\r', name) - name, "Evil\x1B[2J");
+    const std::string path = (work / "names.txt").string();
+    demo::writeBytes(path, text);
+
+    const Outcome result = patch({"--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, " J\xC3\xA4ger")) << result.out;
+    EXPECT_EQ(result.out.find('\xE4'), std::string::npos) << result.out;
+    EXPECT_TRUE(contains(result.err, "not \"Evil\\x1B[2J\"")) << result.err;
+    EXPECT_EQ(result.err.find('\x1B'), std::string::npos) << result.err;
+}
+
+TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith1) {
     const std::string path = fileOf(*gameList(), "list.txt");
     const std::string noMarker(900000, 'a');
     demo::writeBytes(exe, noMarker);
     Outcome result = patch({path});
-    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "no purchase list found")) << result.err;
     EXPECT_EQ(demo::readBytes(exe), noMarker);
     EXPECT_EQ(namesIn(exe.parent_path()), std::vector<std::string>{"Panzer.exe"});
 
     fs::remove(exe);
     result = patch({path});
-    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "cannot open " + exe.string())) << result.err;
 }
 

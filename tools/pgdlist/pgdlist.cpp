@@ -4,13 +4,16 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "rivure_version.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/console.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,100 +21,105 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr const char* Usage = "usage: pgdlist [--game DIR] [-o FILE]\n";
+namespace cli = rivure::cli;
 
-constexpr const char* Help =
-    "usage: pgdlist [--game DIR] [-o FILE]\n"
-    "\n"
+constexpr std::array OwnOptions{
+    cli::Option{"-o", "", "FILE", "write to FILE, whole or not at all (-: standard output)"},
+};
+
+constexpr cli::Syntax Syntax{"pgdlist", OwnOptions, "", 0, 0, ""};
+
+constexpr std::string_view About =
     "Writes the purchase list (DRAV) of a Panzer General installation as an\n"
-    "ASCII DRAV file, byte for byte as the RIVUre editor writes it.\n"
+    "ASCII DRAV file, byte for byte as the RIVUre editor writes it, to\n"
+    "standard output or to FILE.\n"
     "\n"
     "The game is found as the editor finds it: pgdlist is installed in a\n"
     "directory directly inside the game directory, and reads the game's\n"
     "Exe/Panzer.exe and Dat/Panzequp.eqp (in any letter case).\n"
-    "\n"
-    "  --game DIR  read the game in DIR instead\n"
-    "  -o FILE     write the file to FILE (whole or not at all) instead of\n"
-    "              standard output\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "\n"
-    "Exit status: 0 written; 1 a game file is missing or unusable (the game\n"
-    "executable, its purchase list, or the equipment file); 2 bad usage;\n"
-    "3 the output could not be written.\n";
-
-struct Options {
-    std::optional<std::string> game;
-    std::optional<std::string> output;
-};
+    "On a terminal the units' names are shown decoded from code page 1252;\n"
+    "redirected or written with -o, the file is the bytes the editor writes.\n";
 
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "pgdlist: %s\n", message.c_str());
+    cli::writeText(stderr, cli::shownMessage("pgdlist: " + message + "\n"));
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Help, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("pgdlist (RIVUre) %s\n", RIVURE_VERSION);
-            return 0;
-        }
-        std::optional<std::string>* target = arg == "--game" ? &options.game
-                                             : arg == "-o"   ? &options.output
-                                                             : nullptr;
-        if (target == nullptr || i + 1 == argc || target->has_value()) {
-            if (target == nullptr)
-                std::fprintf(stderr, "pgdlist: unknown argument %s\n", argv[i]);
-            else
-                std::fprintf(stderr, "pgdlist: %s needs one value\n", argv[i]);
-            std::fputs(Usage, stderr);
-            return 2;
-        }
-        *target = argv[++i];
+int run(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
+    switch (parsed.action) {
+    case cli::Parsed::Action::ShowHelp:
+        return cli::writeText(stdout, cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
+                                          cli::optionsHelp(Syntax) + "\n" +
+                                          std::string(cli::exitStatusHelp()))
+                   ? cli::Done
+                   : cli::NotWritten;
+    case cli::Parsed::Action::ShowVersion:
+        return cli::writeText(stdout, cli::versionLine("pgdlist") + "\n") ? cli::Done
+                                                                          : cli::NotWritten;
+    case cli::Parsed::Action::BadUsage:
+        cli::writeText(stderr, cli::shownMessage("pgdlist: " + parsed.error + "\n" +
+                                                 cli::usageLine(Syntax) + "\n"));
+        return cli::BadUsage;
+    case cli::Parsed::Action::Run:
+        break;
     }
+    std::optional<std::string> game;
+    if (const std::string* dir = parsed.value("--game"))
+        game = *dir;
+    const std::string* output = parsed.value("-o");
 
-    const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    const std::optional<rivure::GamePaths> located = rivure::locateGame(game);
     if (!located)
-        return fail(1, "cannot tell where pgdlist is installed; name the game with --game DIR");
+        return fail(cli::CannotUse,
+                    "cannot tell where pgdlist is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
     rivure::RawList raw{};
     auto list = std::make_unique<rivure::PurchaseList>();
     const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
-        return fail(1, rivure::loadMessage(listLoad));
+        return fail(cli::CannotUse, rivure::loadMessage(listLoad));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult equipment =
         rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
-        return fail(1, rivure::loadMessage(equipment));
+        return fail(cli::CannotUse, rivure::loadMessage(equipment));
 
-    if (options.output) {
+    if (output != nullptr && *output != "-") {
         std::string error;
-        if (rivure::isGameFile(*options.output, paths, error) ||
-            !rivure::writeListFile(*options.output, *list, *catalogue, error))
-            return fail(3, error);
-        return 0;
+        if (rivure::isGameFile(*output, paths, error) ||
+            !rivure::writeListFile(*output, *list, *catalogue, error))
+            return fail(cli::NotWritten, error);
+        return cli::Done;
     }
     const std::string bytes = rivure::listTextBytes(*list, *catalogue);
+    if (cli::isTerminal(stdout))
+        return cli::writeText(stdout, cli::shownListing(bytes))
+                   ? cli::Done
+                   : fail(cli::NotWritten, "cannot write standard output");
 #ifdef _WIN32
     // The bytes hold their CR LF already; text mode would add a second CR.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0)
-        return fail(3, std::string("cannot write standard output: ") + std::strerror(errno));
-    return 0;
+        return fail(cli::NotWritten,
+                    std::string("cannot write standard output: ") + std::strerror(errno));
+    return cli::Done;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    cli::holdOwnConsole();
+    return status;
 }

@@ -8,28 +8,50 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
 #include "model/list_difference.h"
+#include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
-#include "rivure_version.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/console.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr const char* Usage = "usage: pgdpatch [--game DIR] [--dry-run] FILE\n"
-                              "       pgdpatch [--game DIR] --restore\n";
+namespace cli = rivure::cli;
 
-constexpr const char* Help =
-    "usage: pgdpatch [--game DIR] [--dry-run] FILE\n"
-    "       pgdpatch [--game DIR] --restore\n"
-    "\n"
+constexpr std::array OwnOptions{
+    cli::Option{"--dry-run", "", "", "change nothing; show what would be added and removed"},
+    cli::Option{"--restore", "", "",
+                "put the backup back over the executable (the backup is kept)"},
+};
+
+// FILE, or --restore alone.
+constexpr cli::Syntax Syntax{"pgdpatch",
+                             OwnOptions,
+                             "FILE",
+                             0,
+                             1,
+                             "",
+                             "pgdpatch [--game DIR] [--dry-run] FILE\n"
+                             "       pgdpatch [--game DIR] --restore"};
+
+constexpr std::string_view About =
     "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
     "executable of a Panzer General installation.\n"
     "\n"
@@ -60,39 +82,57 @@ constexpr const char* Help =
     "patches a game; nothing is written when another program changed the\n"
     "executable meanwhile. To undo a change: pgdpatch --restore.\n"
     "\n"
-    "  --game DIR  use the game in DIR instead\n"
-    "  --dry-run   change nothing; show what would be added and removed\n"
-    "  --restore   put the backup back over the executable (the backup is kept)\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "\n"
-    "Exit status: 0 applied, or nothing to change; 1 FILE or the backup was\n"
-    "refused; 2 bad usage; 3 the game could not be read or written (nothing was\n"
-    "changed, unless the message says where the backup is); 4 the check failed\n"
-    "and the original was put back.\n";
+    "FILE - reads the file from standard input.\n";
 
 // How long a run waits for another one that patches the same game.
 constexpr std::chrono::milliseconds LockWait{2000};
 
-struct Options {
-    std::optional<std::string> game;
-    bool dryRun = false;
-    bool restore = false;
-    std::optional<std::string> file;
-};
+// What the run prints on standard output, written in one piece and checked.
+std::string summaryText;
+
+void print(const std::string& text) {
+    summaryText += text;
+}
 
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: %s\n", message.c_str());
+    cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n"));
     return status;
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: warning: %s\n", message.c_str());
+    cli::writeText(stderr, cli::shownMessage("pgdpatch: warning: " + message + "\n"));
 }
 
-int badUsage(const std::string& message) {
-    std::fprintf(stderr, "pgdpatch: %s\n%s", message.c_str(), Usage);
-    return 2;
+// A DRAV file is about 15 KB; standard input is read up to this bound.
+constexpr std::size_t MostStandardInput = 1 << 20;
+
+// Reads the DRAV file from path, or from standard input for "-".
+bool readListText(const std::string& path, rivure::ListTextContents& contents,
+                  rivure::ListTextError& error) {
+    if (path != "-")
+        return rivure::readListTextFile(path, contents, error);
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes(MostStandardInput + 1);
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const std::size_t got = std::fread(bytes.data() + size, 1, bytes.size() - size, stdin);
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (std::ferror(stdin)) {
+        error = {0, std::string("cannot read: ") + std::strerror(errno)};
+        return false;
+    }
+    if (size > MostStandardInput) {
+        error = {0, std::string("more than ") + std::to_string(MostStandardInput) +
+                        " bytes; an ASCII DRAV file is about 15 KB"};
+        return false;
+    }
+    rivure::MemoryStream in(std::span<const unsigned char>(bytes.data(), size));
+    return rivure::readListText(in, contents, error);
 }
 
 // The equipment catalogue when it could be loaded, for the checks and names;
@@ -112,17 +152,17 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
                   const rivure::ListTextContents& contents,
                   const rivure::EquipmentCatalogue* catalogue) {
     const auto printUnit = [&](const char* what, std::int32_t unit, const char* note = "") {
-        std::printf("  %s %s %s%s\n", what, rivure::unitNumberText(unit).c_str(),
-                    rivure::unitNameFor(unit, catalogue, contents).c_str(), note);
+        print(std::string("  ") + what + " " + rivure::unitNumberText(unit) + " " +
+              cli::shownName(rivure::unitNameFor(unit, catalogue, contents)) + note + "\n");
     };
     for (const rivure::ListChange& change : changes) {
-        std::printf("%s, %s", std::string(rivure::CountryNames[change.country]).c_str(),
-                    std::string(rivure::ClassNames[change.classIndex]).c_str());
+        print(std::string(rivure::CountryNames[change.country]) + ", " +
+              std::string(rivure::ClassNames[change.classIndex]));
         if (change.added.empty() && change.removed.empty() && change.hidden.empty()) {
-            std::printf(": the same units in another order\n");
+            print(": the same units in another order\n");
             continue;
         }
-        std::printf(":\n");
+        print(":\n");
         for (const std::int32_t unit : change.added)
             printUnit("added  ", unit);
         for (const std::int32_t unit : change.removed)
@@ -130,133 +170,161 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
         for (const std::int32_t unit : change.hidden)
             printUnit("removed", unit, " (it stood behind a 0 in the game's list)");
     }
-    std::printf("Free slots: %d before, %d after\n", before.FreeSlots(), after.FreeSlots());
+    print(std::string("Free slots: ") + std::to_string(before.FreeSlots()) + " before, " +
+          std::to_string(after.FreeSlots()) + " after\n");
 }
 
-} // namespace
+// Standard output in one piece; a failure to write it is reported.
+int finish(int status) {
+    if (cli::writeText(stdout, cli::shownMessage(summaryText)))
+        return status;
+    const int failed =
+        fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
+    std::clearerr(stdout); // told here, once
+    return failed;
+}
+
+// A game executable that cannot be opened is a game file that cannot be
+// used, as in pgdlist; it is told so before the lock beside it is tried.
+std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
+    int failure = 0;
+    if (rivure::FileStream::open(paths.GameExePath, failure))
+        return std::nullopt;
+    return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
+                                    rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
+                                    "; nothing was changed");
+}
 
 int restore(const rivure::GamePaths& paths) {
+    if (const std::optional<int> status = missingExecutable(paths))
+        return *status;
     std::string error;
     const std::unique_ptr<rivure::FileLock> lock =
         rivure::lockForPatching(paths.GameExePath, LockWait, error);
     if (!lock)
-        return fail(3, error + "; nothing was changed");
+        return fail(cli::NotWritten, error + "; nothing was changed");
     rivure::PatchReport report;
     const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
     switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
     case rivure::RestoreOutcome::Restored:
-        std::printf("Restored %s from its backup %s; the backup was kept.\n", exe.c_str(),
-                    report.backupPath.c_str());
-        return 0;
+        print("Restored " + exe + " from its backup " + report.backupPath +
+              "; the backup was kept.\n");
+        return finish(cli::Done);
     case rivure::RestoreOutcome::AlreadyRestored:
-        std::printf("Nothing to restore: %s holds the bytes of its backup %s.\n", exe.c_str(),
-                    report.backupPath.c_str());
-        return 0;
+        print("Nothing to restore: " + exe + " holds the bytes of its backup " + report.backupPath +
+              ".\n");
+        return finish(cli::Done);
     case rivure::RestoreOutcome::NoBackup:
     case rivure::RestoreOutcome::BackupUnusable:
-        return fail(1, report.error + "; nothing was changed");
+        return fail(cli::CannotUse, report.error + "; nothing was changed");
     case rivure::RestoreOutcome::Changed:
     case rivure::RestoreOutcome::WriteFailed:
-        return fail(3, report.error + "; nothing was changed");
+        return fail(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::RestoreOutcome::CheckFailed:
-        return fail(3, report.error);
+        return fail(cli::NotWritten, report.error);
     }
-    return 3;
+    return cli::NotWritten;
 }
 
 int run(int argc, char** argv) {
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(Help, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::printf("pgdpatch (RIVUre) %s\n", RIVURE_VERSION);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--dry-run") {
-            options.dryRun = true;
-        } else if (!optionsEnded && arg == "--restore") {
-            options.restore = true;
-        } else if (!optionsEnded && arg == "--game") {
-            if (i + 1 == argc || options.game)
-                return badUsage("--game needs one value");
-            options.game = argv[++i];
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return badUsage("unknown argument " + std::string(arg));
-        } else if (options.file) {
-            return badUsage("one FILE only");
-        } else {
-            options.file = std::string(arg);
-        }
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
+    switch (parsed.action) {
+    case cli::Parsed::Action::ShowHelp:
+        print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
+              cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
+        return finish(cli::Done);
+    case cli::Parsed::Action::ShowVersion:
+        print(cli::versionLine("pgdpatch") + "\n");
+        return finish(cli::Done);
+    case cli::Parsed::Action::BadUsage:
+        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + parsed.error + "\n" +
+                                                 cli::usageLine(Syntax) + "\n"));
+        return cli::BadUsage;
+    case cli::Parsed::Action::Run:
+        break;
     }
-    if (options.restore && (options.file || options.dryRun))
-        return badUsage("--restore takes no FILE and no --dry-run");
-    if (options.restore) {
-        const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    std::optional<std::string> gameDir;
+    if (const std::string* dir = parsed.value("--game"))
+        gameDir = *dir;
+    const bool dryRun = parsed.has("--dry-run");
+    const auto badUsage = [](const std::string& message) {
+        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n" +
+                                                 cli::usageLine(Syntax) + "\n"));
+        return cli::BadUsage;
+    };
+    if (parsed.has("--restore")) {
+        if (!parsed.operands.empty() || dryRun)
+            return badUsage("--restore takes no FILE and no --dry-run");
+        const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
         if (!located)
-            return fail(3,
+            return fail(cli::CannotUse,
                         "cannot tell where pgdpatch is installed; name the game with --game DIR");
         return restore(*located);
     }
-    if (!options.file)
-        return badUsage("name the ASCII DRAV file to apply");
+    if (parsed.operands.empty())
+        return badUsage("name the ASCII DRAV file to apply (- reads standard input)");
+    // The file as messages name it.
+    const std::string file =
+        parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
 
     auto contents = std::make_unique<rivure::ListTextContents>();
     rivure::ListTextError error;
-    if (!rivure::readListTextFile(*options.file, *contents, error))
-        return fail(1, rivure::listTextErrorMessage(*options.file, error));
+    if (!readListText(parsed.operands.front(), *contents, error)) {
+        error.what = cli::shownName(error.what);
+        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
+    }
 
-    const std::optional<rivure::GamePaths> located = rivure::locateGame(options.game);
+    const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
     if (!located)
-        return fail(3, "cannot tell where pgdpatch is installed; name the game with --game DIR");
+        return fail(cli::CannotUse,
+                    "cannot tell where pgdpatch is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
     // Held to the end of the run, from before the executable is read.
     std::unique_ptr<rivure::FileLock> lock;
-    if (!options.dryRun) {
+    if (const std::optional<int> status = missingExecutable(paths))
+        return *status;
+    if (!dryRun) {
         std::string lockError;
         lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
         if (!lock)
-            return fail(3, lockError + "; nothing was changed");
+            return fail(cli::NotWritten, lockError + "; nothing was changed");
     }
 
     auto game = std::make_unique<rivure::GameExecutable>();
     const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
     if (load.outcome != rivure::ListLoad::Loaded)
-        return fail(3, rivure::loadMessage(load) + "; nothing was changed");
+        return fail(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
     if (catalogue)
-        for (const rivure::UnitWarning& warning : rivure::checkUnits(*contents, *catalogue))
-            warn(rivure::unitWarningMessage(*options.file, warning));
+        for (rivure::UnitWarning warning : rivure::checkUnits(*contents, *catalogue)) {
+            warning.catalogueName = cli::shownName(warning.catalogueName);
+            warning.line.name = cli::shownName(warning.line.name);
+            warn(rivure::unitWarningMessage(file, warning));
+        }
 
     rivure::RawList raw{};
     if (!rivure::packRawList(contents->list, raw))
-        return fail(1, *options.file + ": the units do not fit the game's purchase list");
+        return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
 
-    const std::string& file = *options.file;
     std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
     const auto summary = [&](const std::string& heading) {
-        std::printf("%s\n", heading.c_str());
+        print(heading + "\n");
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
     };
     if (changes.empty()) {
         summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
-        return 0;
+        return finish(cli::Done);
     }
     // A write packs the lists, which drops the units that stood behind a 0.
     changes = rivure::withHiddenUnits(changes, game->list);
-    if (options.dryRun) {
+    if (dryRun) {
         summary("Dry run: what applying " + file + " to " + game->path + " would change.");
-        std::printf("Dry run: nothing was changed.\n");
-        return 0;
+        print("Dry run: nothing was changed.\n");
+        return finish(cli::Done);
     }
 
     rivure::PatchReport report;
@@ -264,36 +332,38 @@ int run(int argc, char** argv) {
     case rivure::PatchOutcome::Written:
         break;
     case rivure::PatchOutcome::BackupUnusable:
-        return fail(1, report.error + "; nothing was changed");
+        return fail(cli::CannotUse, report.error + "; nothing was changed");
     case rivure::PatchOutcome::BackupFailed:
     case rivure::PatchOutcome::WriteFailed:
     case rivure::PatchOutcome::Changed:
-        return fail(3, report.error + "; nothing was changed");
+        return fail(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::PatchOutcome::CheckFailed:
-        return fail(report.restored ? 4 : 3, report.error);
+        return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
     }
     summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
-        std::printf("Backup: the original executable was copied to %s.\n",
-                    report.backupPath.c_str());
+        print("Backup: the original executable was copied to " + report.backupPath + ".\n");
     else
-        std::printf("Backup: %s exists already and was kept.\n", report.backupPath.c_str());
-    std::printf("Checked: read back as the editor reads it, the game's list is the list of %s.\n",
-                options.file->c_str());
-    return 0;
+        print("Backup: " + report.backupPath + " exists already and was kept.\n");
+    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
+          ".\n");
+    return finish(cli::Done);
 }
 
+} // namespace
+
 int main(int argc, char** argv) {
-    const int status = run(argc, argv);
+    int status = run(argc, argv);
     // What could not be shown counts as a failure: the user was not told.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int failure = errno;
         std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
                      std::strerror(failure));
         std::fflush(stderr);
-        return status == 0 ? 3 : status;
+        status = status == cli::Done ? cli::NotWritten : status;
+    } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
+        status = status == cli::Done ? cli::NotWritten : status;
     }
-    if (std::fflush(stderr) != 0 || std::ferror(stderr))
-        return status == 0 ? 3 : status;
+    cli::holdOwnConsole();
     return status;
 }

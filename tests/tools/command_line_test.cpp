@@ -1,0 +1,209 @@
+#include "tools/cli/command_line.h"
+
+#include "rivure_version.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace rivure::cli {
+namespace {
+
+constexpr std::array ListerOptions{Option{"-o", "", "FILE", "write to FILE"}};
+constexpr Syntax Lister{"pgdlist", ListerOptions, "", 0, 0, ""};
+constexpr std::array PatcherOptions{Option{"--dry-run", "", "", "change nothing"}};
+constexpr Syntax Patcher{"pgdpatch", PatcherOptions, "FILE", 1, 1, "name the file"};
+
+using Action = Parsed::Action;
+
+struct Case {
+    const Syntax* syntax;
+    std::vector<std::string_view> arguments;
+    bool windows;
+    Action action;
+    std::string error;                 // BadUsage
+    std::vector<std::string> operands; // Run
+    std::string game;                  // Run: the value of --game
+    std::string output;                // Run: the value of -o
+    bool dryRun;                       // Run
+};
+
+Parsed parse(const Case& c) {
+    return parseCommandLine(*c.syntax, c.arguments, c.windows);
+}
+
+TEST(ParseCommandLine, EachManner) {
+    const std::vector<Case> cases{
+        {&Lister, {}, false, Action::Run, "", {}, "", "", false},
+        {&Lister, {"--help"}, false, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"-h"}, false, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"/?"}, true, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"/?"}, false, Action::BadUsage, "unexpected argument /?", {}, "", "", false},
+        {&Patcher, {"/?"}, false, Action::Run, "", {"/?"}, "", "", false},
+        {&Lister, {"--version"}, false, Action::ShowVersion, "", {}, "", "", false},
+        // Help wins over a mistake elsewhere on the line, and over --version.
+        {&Lister, {"--frobnicate", "--help"}, false, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"--version", "-h"}, false, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"--game", "G"}, false, Action::Run, "", {}, "G", "", false},
+        {&Lister, {"--game=G"}, false, Action::Run, "", {}, "G", "", false},
+        {&Lister, {"--game=a=b"}, false, Action::Run, "", {}, "a=b", "", false},
+        {&Lister, {"--game", "--game"}, false, Action::Run, "", {}, "--game", "", false},
+        {&Lister,
+         {"--game"},
+         false,
+         Action::BadUsage,
+         "--game needs a value (DIR)",
+         {},
+         "",
+         "",
+         false},
+        {&Lister,
+         {"--game="},
+         false,
+         Action::BadUsage,
+         "--game needs a value (DIR)",
+         {},
+         "",
+         "",
+         false},
+        {&Lister,
+         {"--game", "a", "--game", "b"},
+         false,
+         Action::BadUsage,
+         "--game is given more than once",
+         {},
+         "",
+         "",
+         false},
+        {&Lister,
+         {"--game=a", "--game", "a"},
+         false,
+         Action::BadUsage,
+         "--game is given more than once",
+         {},
+         "",
+         "",
+         false},
+        {&Lister,
+         {"-o", "a", "-o", "b"},
+         false,
+         Action::BadUsage,
+         "-o is given more than once",
+         {},
+         "",
+         "",
+         false},
+        {&Lister, {"-o", "-"}, false, Action::Run, "", {}, "", "-", false},
+        {&Lister, {"-o"}, false, Action::BadUsage, "-o needs a value (FILE)", {}, "", "", false},
+        {&Lister, {"-x"}, false, Action::BadUsage, "unknown option -x", {}, "", "", false},
+        {&Lister, {"--"}, false, Action::Run, "", {}, "", "", false},
+        {&Lister,
+         {"--", "-o"},
+         false,
+         Action::BadUsage,
+         "unexpected argument -o",
+         {},
+         "",
+         "",
+         false},
+        {&Patcher, {}, false, Action::BadUsage, "name the file", {}, "", "", false},
+        {&Patcher, {"a.txt"}, false, Action::Run, "", {"a.txt"}, "", "", false},
+        {&Patcher, {"-"}, false, Action::Run, "", {"-"}, "", "", false},
+        {&Patcher, {"--dry-run", "--", "--help"}, false, Action::Run, "", {"--help"}, "", "", true},
+        {&Patcher, {"--", "-"}, false, Action::Run, "", {"-"}, "", "", false},
+        {&Patcher,
+         {"a.txt", "b.txt"},
+         false,
+         Action::BadUsage,
+         "unexpected argument b.txt",
+         {},
+         "",
+         "",
+         false},
+        {&Patcher,
+         {"--dry-run", "--dry-run", "a"},
+         false,
+         Action::BadUsage,
+         "--dry-run is given more than once",
+         {},
+         "",
+         "",
+         false},
+        {&Patcher,
+         {"--dry-run=yes", "a"},
+         false,
+         Action::BadUsage,
+         "--dry-run takes no value",
+         {},
+         "",
+         "",
+         false},
+        {&Patcher,
+         {"-o", "x", "a"},
+         false,
+         Action::BadUsage,
+         "unknown option -o",
+         {},
+         "",
+         "",
+         false},
+        // The first mistake is the one reported.
+        {&Patcher,
+         {"-x", "--dry-run", "--dry-run"},
+         false,
+         Action::BadUsage,
+         "unknown option -x",
+         {},
+         "",
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string_view argument : c.arguments)
+            (line += " ") += argument;
+        SCOPED_TRACE(std::string(c.syntax->program) + line + (c.windows ? " (Windows)" : ""));
+        const Parsed parsed = parse(c);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.error, c.error);
+        if (c.action != Action::Run)
+            continue;
+        EXPECT_EQ(parsed.operands, c.operands);
+        const std::string* game = parsed.value("--game");
+        EXPECT_EQ(game ? *game : "", c.game);
+        const std::string* output = parsed.value("-o");
+        EXPECT_EQ(output ? *output : "", c.output);
+        EXPECT_EQ(parsed.has("--dry-run"), c.dryRun);
+    }
+}
+
+TEST(UsageLine, NamesEveryOptionButHelpAndVersion) {
+    EXPECT_EQ(usageLine(Lister), "usage: pgdlist [--game DIR] [-o FILE]");
+    EXPECT_EQ(usageLine(Patcher), "usage: pgdpatch [--game DIR] [--dry-run] FILE");
+}
+
+TEST(OptionsHelp, ListsEveryOptionOnItsOwnLine) {
+    const std::string help = std::string("\n").append(optionsHelp(Patcher, false));
+    for (const char* line :
+         {"  --help, -h ", "  --version ", "  --game DIR ", "  --dry-run ", "  -- "})
+        EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line << "\n" << help;
+    EXPECT_EQ(help.find("/?"), std::string::npos);
+    EXPECT_NE(optionsHelp(Patcher, true).find("--help, -h, /?"), std::string::npos);
+}
+
+TEST(VersionLine, IsTheProjectsVersion) {
+    EXPECT_EQ(versionLine("pgdlist"), std::string("pgdlist (RIVUre) ") + RIVURE_VERSION);
+}
+
+TEST(ExitStatusHelp, GivesEachStatusOneLine) {
+    const std::string_view help = exitStatusHelp();
+    for (const int status : {Done, CannotUse, BadUsage, NotWritten, CheckFailed})
+        EXPECT_NE(help.find(std::string("\n  ") + std::to_string(status) + "  "),
+                  std::string_view::npos)
+            << status;
+}
+
+} // namespace
+} // namespace rivure::cli
