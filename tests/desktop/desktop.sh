@@ -118,7 +118,10 @@ typeText() {
     sleep 0.3
 }
 
-# screenshot FILE LEFT TOP WIDTH HEIGHT: a part of the screen as PNG.
+# screenshot FILE LEFT TOP WIDTH HEIGHT: a part of the screen as PNG, with
+# the mouse pointer moved out of the way into the screen's corner.
 screenshot() {
+    xdotool mousemove 1023 767
+    sleep 0.2
     import -window root -crop "$4x$5+$2+$3" +repage "$1"
 }

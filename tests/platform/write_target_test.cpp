@@ -21,6 +21,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 namespace rivure {
@@ -180,6 +183,31 @@ std::optional<std::string> characterDevice(const char* path, std::string& skip) 
     return path;
 }
 
+#ifdef __linux__
+// The system's form of an access control list (version 2, then entries of
+// tag, permissions and id): the owner rw, the user nobody rw, the group r,
+// the mask rw, others r.
+std::string accessControlList() {
+    std::string acl;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFF},
+                                        {0x02, 6, Nobody},
+                                        {0x04, 4, 0xFFFFFFFF},
+                                        {0x10, 6, 0xFFFFFFFF},
+                                        {0x20, 4, 0xFFFFFFFF}};
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return acl;
+}
+#endif
+
 const TargetCase TargetCases[] = {
     {"Missing", false, [](Place& place, std::string&) { return (place.dir / "drav.txt").string(); },
      [](Place& place, const std::string& target, const Told& told, const std::string& bytes) {
@@ -333,6 +361,32 @@ const TargetCase TargetCases[] = {
          expectRefused(told, cannotWrite(target, "it is a socket, not a file"));
          EXPECT_TRUE(S_ISSOCK(lstatOf(target).st_mode));
      }},
+#ifdef __linux__
+    // An access control list that gives the user nobody write access too.
+    {"FileWithAnAccessControlList", false,
+     [](Place& place, std::string& skip) -> std::optional<std::string> {
+         const fs::path target = place.dir / "drav.txt";
+         demo::writeBytes(target, OldBytes);
+         const std::string acl = accessControlList();
+         if (::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=
+             0) {
+             skip = std::string("no access control lists here: ") + std::strerror(errno);
+             return std::nullopt;
+         }
+         return target.string();
+     },
+     [](Place& place, const std::string& target, const Told& told, const std::string& bytes) {
+         expectWritten(told);
+         EXPECT_EQ(demo::readBytes(target), bytes);
+         char kept[256];
+         const ssize_t size =
+             ::getxattr(target.c_str(), "system.posix_acl_access", kept, sizeof kept);
+         EXPECT_EQ(size > 0 ? std::string(kept, static_cast<std::size_t>(size)) : std::string(),
+                   accessControlList())
+             << "the access control list was not kept";
+         EXPECT_EQ(test::entriesOf(place.dir.path()), std::set<std::string>{"drav.txt"});
+     }},
+#endif
     // Root writes another user's file: it stays theirs, with its mode.
     {"OtherOwnersFileWrittenByRoot", false,
      [](Place& place, std::string& skip) -> std::optional<std::string> {
