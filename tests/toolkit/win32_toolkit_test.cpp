@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rivure;
@@ -196,6 +200,55 @@ TEST_F(Win32Toolkit, EnterAndKeypadEnterPressTheFocusedButton) {
     PostMessageW(form->peer().hwnd, WM_CLOSE, 0, 0);
     application.Run();
     EXPECT_EQ(pressed.size(), 2u);
+}
+
+// What a message box showed, read and answered from another thread while the
+// box runs its modal loop.
+struct BoxSeen {
+    bool found = false;
+    std::wstring text;
+    bool anyFormEnabled = false;
+};
+
+BoxSeen answerBox(const wchar_t* title, std::vector<HWND> forms) {
+    BoxSeen seen;
+    for (int wait = 0; wait < 500 && !seen.found; ++wait) {
+        HWND box = FindWindowW(L"#32770", title);
+        // Answered once it is up: shown, with its text.
+        const std::wstring text = box ? win32::windowText(GetDlgItem(box, 0xFFFF)) : L"";
+        if (box && IsWindowVisible(box) && !text.empty()) {
+            seen.found = true;
+            seen.text = text;
+            for (HWND form : forms)
+                seen.anyFormEnabled = seen.anyFormEnabled || IsWindowEnabled(form);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return seen;
+}
+
+TEST_F(Win32Toolkit, AnErrorInAHandlerIsShownWithEveryWindowDisabledAndTheLoopGoesOn) {
+    TForm* other = nullptr;
+    application.CreateForm(other);
+    form->Show();
+    other->Show();
+    const std::vector<HWND> forms{form->peer().hwnd, other->peer().hwnd};
+    BoxSeen seen;
+    std::thread answering([&] { seen = answerBox(L"Rivure", forms); });
+    application.Dispatch([] { throw std::runtime_error("cannot read C:\\PG\\x"); });
+    answering.join();
+    ASSERT_TRUE(seen.found) << "no error box titled Rivure";
+    EXPECT_EQ(seen.text, L"cannot read C:\\PG\\x.");
+    EXPECT_FALSE(seen.anyFormEnabled) << "a form was usable while the box was open";
+    for (HWND window : forms)
+        EXPECT_TRUE(IsWindowEnabled(window)) << "enabled again afterwards";
+
+    std::thread empty([&] { seen = answerBox(L"Rivure", forms); });
+    application.Dispatch([] { throw 42; });
+    empty.join();
+    EXPECT_EQ(seen.text, L".");
 }
 
 TEST(AnsiNames, AreTakenOnlyWhenTheCodePageHoldsEveryCharacter) {

@@ -410,7 +410,9 @@ void TApplication::Run() {
         return;
     running_ = true;
     MSG message;
-    while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Until the quit that Terminate posts, which must not be left for a later
+    // modal loop to find.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (pressFocusedButton(message))
             continue;
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
