@@ -87,11 +87,9 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
         result.error = ENOENT;
         return result;
     }
-    const std::optional<FileIdentity> identity = identityOf(*actual);
-    if (!identity) {
-        result.error = errno; // as identityOf leaves it
+    const std::optional<FileIdentity> identity = identityOf(*actual, result.error);
+    if (!identity)
         return result;
-    }
     result.size = static_cast<std::int64_t>(identity->size);
     if (!identity->regular) {
         // A directory is told as the system tells it; a device may never end.
@@ -167,9 +165,10 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
         return "it is a directory";
     if (!fs::is_regular_file(status))
         return "it is not a regular file";
-    const std::optional<FileIdentity> identity = identityOf(backupPath);
+    int failure = 0;
+    const std::optional<FileIdentity> identity = identityOf(backupPath, failure);
     if (!identity)
-        return std::string("it cannot be read: ") + std::strerror(errno);
+        return std::string("it cannot be read: ") + std::strerror(failure);
     if (identity->sameFile(game.identity))
         return "it is the executable itself, under a second name";
     if (identity->size == 0)

@@ -55,12 +55,12 @@ FileLock::~FileLock() {
     CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
+std::optional<FileIdentity> identityOf(const std::string& path, int& error) {
     const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = ENOENT;
+        error = ENOENT;
         return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -69,7 +69,7 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     CloseHandle(file);
     if (!told) {
-        errno = EIO;
+        error = EIO;
         return std::nullopt;
     }
     const std::uint64_t written = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
@@ -131,10 +131,12 @@ FileLock::~FileLock() {
     ::close(static_cast<int>(handle_));
 }
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
+std::optional<FileIdentity> identityOf(const std::string& path, int& error) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0) {
+        error = errno;
         return std::nullopt;
+    }
     FileIdentity identity;
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.inode = static_cast<std::uint64_t>(info.st_ino);

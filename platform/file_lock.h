@@ -50,8 +50,13 @@ struct FileIdentity {
     }
 };
 
-// The identity of the file path finally names (links followed); nothing, with
-// errno set, when it cannot be told.
-std::optional<FileIdentity> identityOf(const std::string& path);
+// The identity of the file path finally names (links followed); nothing when
+// it cannot be told, error then holding the system's error code (an errno
+// value) that says why.
+std::optional<FileIdentity> identityOf(const std::string& path, int& error);
+inline std::optional<FileIdentity> identityOf(const std::string& path) {
+    int ignored = 0;
+    return identityOf(path, ignored);
+}
 
 } // namespace rivure

@@ -28,6 +28,7 @@ declare -A PACKAGE_PROBES=(
     [ninja-build]="command ninja"
     [g++]="command g++"
     [clang]="command clang"
+    [clang-format]="command clang-format"
     [pkg-config]="command pkg-config"
     [python3]="command python3"
     [strace]="command strace"

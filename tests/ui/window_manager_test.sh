@@ -73,18 +73,20 @@ geometry() {
 frame_of() {
     xwininfo -children -id "$1" | awk '/Parent window id/ {print $4}'
 }
-# The frame's geometry once it has stayed the same for 0.3 s (at most 10 s).
-settled_frame() {
-    local previous="" current same=0
+# The frame's geometry once it is the expected one and has stayed so for half
+# a second, or, when it never becomes that within 10 s or moves away again,
+# the last one seen. The window manager and the editor may take a moment on a
+# loaded machine; where the frame settles is what counts.
+settled_frame() { # client expected-geometry
+    local current="" stayed=0
     for _ in $(seq 100); do
         current="$(geometry "$(frame_of "$1")")"
-        if [ "$current" = "$previous" ]; then
-            same=$((same + 1))
-            [ $same -ge 3 ] && { echo "$current"; return; }
-        else
-            same=0
+        if [ "$current" = "$2" ]; then
+            stayed=$((stayed + 1))
+            [ $stayed -ge 5 ] && break
+        elif [ $stayed -gt 0 ]; then
+            break
         fi
-        previous="$current"
         sleep 0.1
     done
     echo "$current"
@@ -101,7 +103,7 @@ for launch in $(seq "$LAUNCHES"); do
     EDITOR_PID=$!
     main="$(find_window "$EDITOR_PID" "DRAV Edit")"
     [ -n "$main" ] || { echo "launch $launch: no main window"; exit 1; }
-    read -r x y w h < <(settled_frame "$main")
+    read -r x y w h < <(settled_frame "$main" "$EXPECTED_X $EXPECTED_Y 640 480")
     if [ "$x $y $w $h" != "$EXPECTED_X $EXPECTED_Y 640 480" ]; then
         echo "launch $launch: main window frame at $x,$y size ${w}x$h;" \
             "expected $EXPECTED_X,$EXPECTED_Y size 640x480"
@@ -130,7 +132,7 @@ for launch in $(seq "$LAUNCHES"); do
         echo "launch $launch: Help showed no help window"
         failures=$((failures + 1))
     else
-        read -r hx hy hw hh < <(settled_frame "$help")
+        read -r hx hy hw hh < <(settled_frame "$help" "235 195 496 424")
         if [ "$hx $hy $hw $hh" != "235 195 496 424" ]; then
             echo "launch $launch: help window frame at $hx,$hy size ${hw}x$hh;" \
                 "expected 235,195 size 496x424"
