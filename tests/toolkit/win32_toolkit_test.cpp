@@ -5,6 +5,8 @@
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
 #include "toolkit/win32/win32_support.h"
+#include "ui/help_form.h"
+#include "ui/help_text.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,24 @@ TEST_F(Win32Toolkit, MemoCountsTheLinesOfItsTextNotTheWrappedOnes) {
     EXPECT_GT(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 4) << "the long line wraps";
     memo->Lines().Clear();
     EXPECT_EQ(memo->Lines().Count(), 0);
+}
+
+// The help window as the editor makes it: each of its lines is one line of
+// the memo, where MS Sans Serif (Wine's, as on Windows) would wrap some.
+TEST(HelpWindow, ShowsEveryLineOfTheHelpTextWhole) {
+    TApplication application{"C:\\PG\\RIVURE\\RIVURE.EXE"};
+    THelpForm* help = nullptr;
+    application.CreateForm(help);
+    help->Show();
+    ASSERT_EQ(help->HelpMemo->Lines().Count(), HelpTextLines);
+    for (int i = 0; i < HelpTextLines; ++i)
+        EXPECT_EQ(help->HelpMemo->Lines().Strings(i), HelpText[static_cast<std::size_t>(i)]) << i;
+    bool narrowFace = false;
+    for (const wchar_t* face : {L"Arial Narrow", L"Liberation Sans Narrow", L"Nimbus Sans Narrow"})
+        narrowFace = narrowFace || win32::installed(face);
+    if (!narrowFace)
+        GTEST_SKIP() << "no narrow face installed";
+    EXPECT_EQ(SendMessageW(help->HelpMemo->peer().hwnd, EM_GETLINECOUNT, 0, 0), HelpTextLines);
 }
 
 TEST_F(Win32Toolkit, LabelSizesItselfToItsTextWithItsLeftEdgeFixed) {

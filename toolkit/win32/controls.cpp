@@ -68,6 +68,62 @@ void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TFont& 
                      std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Faces of the same height about 15 % narrower than the design font, for
+// running text laid out for the design font's widths.
+constexpr const wchar_t* NarrowStandIns[] = {L"Arial Narrow", L"Liberation Sans Narrow",
+                                             L"Nimbus Sans Narrow"};
+
+// The widest of the text's lines, trailing spaces aside (a wrapped line
+// breaks after them).
+int widestLine(HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::size_t last = end;
+        while (last > start && text[last - 1] == L' ')
+            --last;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.data() + start, static_cast<int>(last - start), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+        start = end + 2;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    return widest;
+}
+
+// A memo shows its lines whole where its font would wrap one of them and a
+// narrow face of the same height fits them all; the memo's font stays the
+// one it was given.
+void fitLines(TMemo& memo) {
+    HWND edit = memo.peer().hwnd;
+    RECT format{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int room = format.right - format.left;
+    const std::wstring text = win32::windowText(edit);
+    const TFont& wanted = win32::effectiveFont(memo);
+    HFONT chosen = win32::font(wanted);
+    if (room > 0 && widestLine(chosen, text) > room) {
+        for (const wchar_t* face : NarrowStandIns) {
+            if (!win32::installed(face))
+                continue;
+            TFont narrow = wanted;
+            narrow.Name = win32::utf8(face);
+            if (HFONT candidate = win32::font(narrow); widestLine(candidate, text) <= room) {
+                chosen = candidate;
+                break;
+            }
+        }
+    }
+    if (reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)) != chosen)
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+}
+
 } // namespace
 
 // TLabel
@@ -333,6 +389,7 @@ class TMemo::LineList final : public TStrings {
         std::wstring whole = Count() == 0 ? line : win32::windowText(edit_) + L"\r\n" + line;
         SetWindowTextW(edit_, whole.c_str());
         ++added_;
+        win32::peerOf(edit_)->layoutPending = true;
         SendMessageW(edit_, EM_SETSEL, 0, 0);
         SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
     }
@@ -369,6 +426,12 @@ TMemo::TMemo(TForm& Owner)
       lines_(std::make_unique<LineList>(peer().hwnd)) {
     // No limit but the edit's own.
     SendMessageW(peer().hwnd, EM_SETLIMITTEXT, 0, 0);
+    peer().beforeShow = [this] {
+        if (!peer().layoutPending)
+            return;
+        peer().layoutPending = false;
+        fitLines(*this);
+    };
 }
 
 TMemo::~TMemo() = default;

@@ -46,6 +46,8 @@ int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
     return 0;
 }
 
+} // namespace
+
 bool installed(const std::wstring& face) {
     if (face.empty() || face.size() >= LF_FACESIZE)
         return false;
@@ -58,6 +60,8 @@ bool installed(const std::wstring& face) {
     ReleaseDC(nullptr, screen);
     return found;
 }
+
+namespace {
 
 std::wstring faceFor(const std::string& name) {
     static std::map<std::string, std::wstring> chosen;
@@ -205,6 +209,7 @@ void applyFont(TControl& control) {
         SendMessageW(part, WM_SETFONT, handle, TRUE);
     if (peer.itemHeight > 0)
         SendMessageW(peer.hwnd, LB_SETITEMHEIGHT, 0, peer.itemHeight);
+    peer.layoutPending = true;
 }
 
 void runModal(const std::function<void(HWND owner)>& run) {

@@ -35,7 +35,8 @@ struct TControl::Peer {
     int itemHeight = 0;
     // WM_COMMAND from one of the windows: the window and the notification code.
     std::function<void(HWND from, int code)> command;
-    // Work left until the form is shown (a radio group's arrangement).
+    // Work left until the form is shown (a radio group's arrangement, the
+    // memo's face); pending since the control last changed.
     std::function<void()> beforeShow;
     bool layoutPending = false;
 };
@@ -71,6 +72,8 @@ std::wstring windowText(HWND window);
 // The font, created once and kept until the process ends. Where the face is
 // not installed, a sans-serif face of the same proportions stands in.
 HFONT font(const TFont& font);
+// Whether a face of that name is installed.
+bool installed(const std::wstring& face);
 COLORREF colour(TColor color);
 
 TControl::Peer* peerOf(HWND window);
