@@ -21,26 +21,7 @@ struct PathCase {
     std::string equipment;
 };
 
-TEST(DeriveGamePaths, WindowsPathsUseTheBackslashOnly) {
-    const std::vector<PathCase> cases{
-        {R"(C:\PG\X\prog.exe)", R"(C:\PG\Exe\Panzer.exe)", R"(C:\PG\Dat\Panzequp.eqp)"},
-        {R"(C:\X\prog.exe)", R"(C:\Exe\Panzer.exe)", R"(C:\Dat\Panzequp.eqp)"},
-        {R"(C:\prog.exe)", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
-        {"prog.exe", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
-        {"", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
-        {R"(\prog.exe)", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
-        {R"(\\server\share\PG\X\prog.exe)", R"(\\server\share\PG\Exe\Panzer.exe)",
-         R"(\\server\share\PG\Dat\Panzequp.eqp)"},
-        {R"(C:\PG/X\prog.exe)", R"(C:\Exe\Panzer.exe)", R"(C:\Dat\Panzequp.eqp)"},
-        {"C:/PG/X/prog.exe", R"(Exe\Panzer.exe)", R"(Dat\Panzequp.eqp)"},
-    };
-    for (const PathCase& c : cases) {
-        const GamePaths paths = deriveGamePaths(c.own, '\\');
-        EXPECT_EQ(paths.GameExePath, c.exe) << c.own;
-        EXPECT_EQ(paths.EquipmentPath, c.equipment) << c.own;
-    }
-}
-
+// The table of Windows paths is tests/windows/path_derivation_test.cpp's.
 TEST(DeriveGamePaths, PosixPathsUseTheSlash) {
     const std::vector<PathCase> cases{
         {"/home/pg/X/prog", "/home/pg/Exe/Panzer.exe", "/home/pg/Dat/Panzequp.eqp"},

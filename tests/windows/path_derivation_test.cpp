@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         DerivationCase{"C:\\X\\prog.exe", "C:\\Exe\\Panzer.exe", "C:\\Dat\\Panzequp.eqp"},
         DerivationCase{"C:\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
+        DerivationCase{"", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"X\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
         DerivationCase{"Z:\\tmp\\game\\RIVURE\\pgdlist.exe", "Z:\\tmp\\game\\Exe\\Panzer.exe",

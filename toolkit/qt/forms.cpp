@@ -18,10 +18,13 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <thread>
 
 namespace rivure {
 
@@ -63,45 +66,102 @@ ToolkitApplication* toolkitApplication() {
     return dynamic_cast<ToolkitApplication*>(QCoreApplication::instance());
 }
 
+#ifdef RIVURE_QT_X11
+xcb_connection_t* x11Connection() {
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t x11Atom(xcb_connection_t* connection, std::string_view name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window's _NET_FRAME_EXTENTS; nothing while it has none.
+std::optional<QMargins> x11FrameExtents(xcb_connection_t* connection, xcb_window_t window) {
+    static const xcb_atom_t extents = x11Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    std::optional<QMargins> result;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 16) {
+        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        // left, right, top, bottom
+        result = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                          static_cast<int>(value[1]), static_cast<int>(value[3]));
+    }
+    std::free(reply);
+    return result;
+}
+
+// Asks the window manager, where it says it answers such a request
+// (_NET_REQUEST_FRAME_EXTENTS), for the frame it will give the window when
+// it is mapped, and waits a moment for the answer.
+std::optional<QMargins> x11RequestFrameExtents(xcb_connection_t* connection, xcb_window_t window) {
+    static const xcb_atom_t request = x11Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    static const bool answered = [&] {
+        const xcb_atom_t supported = x11Atom(connection, "_NET_SUPPORTED");
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+            nullptr);
+        bool found = false;
+        if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            found = request != XCB_ATOM_NONE &&
+                    std::find(atoms, atoms + count, request) != atoms + count;
+        }
+        std::free(reply);
+        return found;
+    }();
+    if (!answered)
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    for (int waited = 0; waited < 100; ++waited) {
+        if (const std::optional<QMargins> frame = x11FrameExtents(connection, window))
+            return frame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+#endif
+
 // The frame around a top-level window, once the window manager has told it;
 // nothing before. On X11 that is the window's _NET_FRAME_EXTENTS: Qt's own
 // frame margins are measured from the window tree when the property is
 // missing, and are wrong while the manager is still building the frame.
-// Elsewhere Qt's margins are taken as they are.
-std::optional<QMargins> frameExtents(QWidget& window) {
+// Elsewhere Qt's margins are taken as they are. Before the window is first
+// mapped (ask), the window manager is asked for the frame it will give.
+std::optional<QMargins> frameExtents(QWidget& window, bool ask = false) {
     if (!window.windowHandle())
         return std::nullopt;
 #ifdef RIVURE_QT_X11
-    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        static xcb_atom_t extents = XCB_ATOM_NONE;
-        if (extents == XCB_ATOM_NONE) {
-            constexpr char name[] = "_NET_FRAME_EXTENTS";
-            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-            if (atom == nullptr)
-                return std::nullopt;
-            extents = atom->atom;
-            std::free(atom);
-        }
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), extents,
-                             XCB_ATOM_CARDINAL, 0, 4),
-            nullptr);
-        std::optional<QMargins> result;
-        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-            xcb_get_property_value_length(reply) == 16) {
-            const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            // left, right, top, bottom
-            result = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                              static_cast<int>(value[1]), static_cast<int>(value[3]));
-        }
-        std::free(reply);
-        return result;
+    if (xcb_connection_t* connection = x11Connection()) {
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        std::optional<QMargins> frame = x11FrameExtents(connection, id);
+        if (!frame && ask)
+            frame = x11RequestFrameExtents(connection, id);
+        return frame;
     }
+#else
+    (void)ask;
 #endif
     return window.windowHandle()->frameMargins();
 }
@@ -256,7 +316,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 // window is the user's to move and size.
 void TForm::placeOnScreen() {
     QWidget* window = peer_->widget.get();
-    const std::optional<QMargins> known = frameExtents(*window);
+    const std::optional<QMargins> known = frameExtents(*window, !peer_->placed);
     const QMargins frame = known.value_or(QMargins());
     if (peer_->placed) {
         if (peer_->settled || !known || !window->isVisible())
