@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
             continue;
         }
         commands.back().argv.push_back(argv[i]);
-        commands.back().text += (commands.back().text.empty() ? "" : " ") + std::string(argv[i]);
+        std::string& text = commands.back().text;
+        if (!text.empty())
+            text += ' ';
+        text += argv[i];
     }
     if (runs < 1 || warmup < 0)
         return usage();

@@ -53,7 +53,7 @@ bool unlocked(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         return false;
-    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    const std::string inode = std::string(":").append(std::to_string(info.st_ino)).append(" ");
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);)
         if (line.find(inode) != std::string::npos)

@@ -209,9 +209,11 @@ TEST_F(Pgdpatch, AnEditMadeInTheEditorShowsUpInTheNextListing) {
 TEST_F(Pgdpatch, AHandEditShowsUpInTheNextListing) {
     // LF line ends, no zero-filling, a name left as it was, one unit line
     // removed: the file as a text editor might leave it.
-    std::string text = listing();
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
-        text.replace(at, 2, "\n");
+    const std::string crlf = listing();
+    std::string text;
+    for (std::size_t i = 0; i < crlf.size(); ++i)
+        if (crlf[i] != '\r' || i + 1 == crlf.size() || crlf[i + 1] != '\n')
+            text += crlf[i];
     auto expected = gameList();
     const std::int32_t first = expected->ClassListUnits(2, 3)[0]; // Italy's first anti-tank unit
     const std::int32_t second = expected->ClassListUnits(2, 3)[1];

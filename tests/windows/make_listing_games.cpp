@@ -52,7 +52,8 @@ void fullLists(const std::filesystem::path& game) {
     std::vector<Record> equipment;
     for (int i = 0; i < 498; ++i)
         equipment.push_back(
-            {"R" + std::to_string(i + 1) + " of the catalogue", static_cast<std::uint8_t>(i % 18)});
+            {std::string("R").append(std::to_string(i + 1)).append(" of the catalogue"),
+             static_cast<std::uint8_t>(i % 18)});
     Lists lists = emptyLists();
     int unit = 1;
     for (int k = 0; k < 9; ++k) // 9 lists of 48 and one of 19: all 451 slots
