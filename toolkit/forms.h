@@ -146,6 +146,8 @@ class TForm : public TComponent {
     friend class TComponent;
     friend class TControl;
     void insertComponent(TComponent* component) { components_.emplace_back(component); }
+    // The controls that take the focus, in tab order (equal orders as created).
+    std::vector<TControl*> controlsInTabOrder() const;
 
     TApplication& application_;
     std::unique_ptr<Peer> peer_;

@@ -182,10 +182,6 @@ void TLabel::SetCaption(const std::string& caption) {
     autoSize();
 }
 
-void TLabel::fontChanged() {
-    autoSize();
-}
-
 void TLabel::autoSize() {
     QLabel* label = as<QLabel>(*this);
     const QFontMetrics metrics(label->font());
@@ -281,11 +277,6 @@ void TRadioGroup::SetCaption(const std::string& caption) {
     as<QGroupBox>(*this)->setTitle(qt::text(caption));
 }
 
-void TRadioGroup::SetColumns(int columns) {
-    columns_ = std::max(1, columns);
-    arrange();
-}
-
 TStrings& TRadioGroup::Items() {
     return *items_;
 }
@@ -307,11 +298,6 @@ void TRadioGroup::SetItemIndex(int index) {
     settingIndex_ = false;
 }
 
-void TRadioGroup::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
-    arrange();
-}
-
 void TRadioGroup::SetTabOrder(int order) {
     TControl::SetTabOrder(order);
     qt::widgetOf(*this)->setFocusPolicy(Qt::NoFocus);
@@ -323,10 +309,6 @@ QWidget* qt::radioButton(const TRadioGroup& group, int index) {
     const QList<QRadioButton*> buttons =
         qt::widgetOf(group)->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
     return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
-}
-
-void TRadioGroup::fontChanged() {
-    arrange();
 }
 
 // Columns side by side below the caption; each column holds (count +

@@ -217,15 +217,6 @@ std::string applicationTitle(const std::string& programName) {
 
 // TComponent, TControl
 
-TComponent::TComponent(TForm& Owner) : owner_(Owner) {
-    if (static_cast<TComponent*>(&Owner) != this)
-        Owner.insertComponent(this);
-}
-
-TApplication& TComponent::Application() const {
-    return owner_.application_;
-}
-
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     : TComponent(Owner), peer_(std::move(peer)) {
     QWidget* widget = peer_->widget;
@@ -363,26 +354,8 @@ void TForm::Close() {
     peer_->widget->hide();
 }
 
-void TForm::closing() {
-    if (application_.MainForm() == this)
-        application_.Terminate();
-}
-
-void TForm::DoCreate() {
-    application_.Dispatch([this] {
-        if (OnCreate)
-            OnCreate(this);
-    });
-}
-
 void TForm::ApplyTabOrder() {
-    std::vector<TControl*> ordered;
-    for (TControl* control : controls_)
-        if (control->TabOrder() >= 0)
-            ordered.push_back(control);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
+    const std::vector<TControl*> ordered = controlsInTabOrder();
     QWidget* previous = nullptr;
     for (TControl* control : ordered) {
         QList<QWidget*> chain{qt::widgetOf(*control)};
@@ -472,20 +445,6 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 void TApplication::ShowException(const std::string& message) {
     ToolkitApplication::showErrorBox(title_, message);
-}
-
-void TApplication::Dispatch(const std::function<void()>& action) noexcept {
-    try {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            ShowException(error.what());
-        } catch (...) {
-            ShowException("");
-        }
-    } catch (...) {
-        // The error box itself failed; the loop goes on without it.
-    }
 }
 
 namespace qt {

@@ -139,10 +139,6 @@ void TLabel::SetCaption(const std::string& caption) {
     autoSize();
 }
 
-void TLabel::fontChanged() {
-    autoSize();
-}
-
 void TLabel::autoSize() {
     const TextSize size =
         measure(win32::font(win32::effectiveFont(*this)), win32::windowText(peer().hwnd));
@@ -268,11 +264,6 @@ void TRadioGroup::SetCaption(const std::string& caption) {
     setText(peer().hwnd, caption);
 }
 
-void TRadioGroup::SetColumns(int columns) {
-    columns_ = std::max(1, columns);
-    arrange();
-}
-
 TStrings& TRadioGroup::Items() {
     return *items_;
 }
@@ -292,21 +283,12 @@ void TRadioGroup::SetItemIndex(int index) {
     settingIndex_ = false;
 }
 
-void TRadioGroup::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
-    arrange();
-}
-
 void TRadioGroup::SetTabOrder(int order) {
     TControl::SetTabOrder(order);
     HWND frame = peer().hwnd;
     SetWindowLongPtrW(frame, GWL_STYLE,
                       GetWindowLongPtrW(frame, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
     items_->updateTabStops();
-}
-
-void TRadioGroup::fontChanged() {
-    arrange();
 }
 
 // While its form is hidden the group arranges its buttons once, when the form

@@ -170,15 +170,6 @@ std::string applicationTitle(const std::string& programName) {
 
 // TComponent, TControl
 
-TComponent::TComponent(TForm& Owner) : owner_(Owner) {
-    if (static_cast<TComponent*>(&Owner) != this)
-        Owner.insertComponent(this);
-}
-
-TApplication& TComponent::Application() const {
-    return owner_.application_;
-}
-
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     : TComponent(Owner), peer_(std::move(peer)) {
     peer_->control = this;
@@ -323,29 +314,11 @@ void TForm::Close() {
     ShowWindow(peer_->hwnd, SW_HIDE);
 }
 
-void TForm::closing() {
-    if (application_.MainForm() == this)
-        application_.Terminate();
-}
-
-void TForm::DoCreate() {
-    application_.Dispatch([this] {
-        if (OnCreate)
-            OnCreate(this);
-    });
-}
-
 // The dialog keys follow the windows' order among their siblings: the
 // controls that take the focus come first, in tab order, each a group of its
 // own for the arrow keys, a radio group's buttons together as one group.
 void TForm::ApplyTabOrder() {
-    std::vector<TControl*> ordered;
-    for (TControl* control : controls_)
-        if (control->TabOrder() >= 0)
-            ordered.push_back(control);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
+    const std::vector<TControl*> ordered = controlsInTabOrder();
     HWND previous = HWND_TOP;
     auto follow = [&](HWND window) {
         SetWindowPos(window, previous, 0, 0, 0, 0,
@@ -439,20 +412,6 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 void TApplication::ShowException(const std::string& message) {
     win32::messageBox(win32::wide(message + "."), win32::wide(title_), MB_OK | MB_ICONERROR);
-}
-
-void TApplication::Dispatch(const std::function<void()>& action) noexcept {
-    try {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            ShowException(error.what());
-        } catch (...) {
-            ShowException("");
-        }
-    } catch (...) {
-        // The error box itself failed; the loop goes on without it.
-    }
 }
 
 } // namespace rivure
