@@ -1,5 +1,7 @@
 #include "tools/cli/command_line.h"
 
+#include "tools/cli/console.h"
+
 #include "rivure_version.h"
 
 #include <array>
@@ -177,6 +179,13 @@ std::string_view exitStatusHelp() {
 
 std::string versionLine(std::string_view program) {
     return std::string(program) + " (RIVUre) " + RIVURE_VERSION;
+}
+
+ExitStatus reportBadUsage(const Syntax& syntax, std::string_view problem) {
+    std::string text(syntax.program);
+    text.append(": ").append(problem).append("\n").append(usageLine(syntax)).append("\n");
+    writeText(stderr, shownMessage(text));
+    return BadUsage;
 }
 
 } // namespace rivure::cli

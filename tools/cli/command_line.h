@@ -86,4 +86,8 @@ std::string_view exitStatusHelp();
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);
 
+// Says on standard error what is wrong with the command line, then the usage
+// line; returns BadUsage.
+ExitStatus reportBadUsage(const Syntax& syntax, std::string_view problem);
+
 } // namespace rivure::cli

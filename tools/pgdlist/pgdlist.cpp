@@ -63,9 +63,7 @@ int run(int argc, char** argv) {
         return cli::writeText(stdout, cli::versionLine("pgdlist") + "\n") ? cli::Done
                                                                           : cli::NotWritten;
     case cli::Parsed::Action::BadUsage:
-        cli::writeText(stderr, cli::shownMessage("pgdlist: " + parsed.error + "\n" +
-                                                 cli::usageLine(Syntax) + "\n"));
-        return cli::BadUsage;
+        return cli::reportBadUsage(Syntax, parsed.error);
     case cli::Parsed::Action::Run:
         break;
     }

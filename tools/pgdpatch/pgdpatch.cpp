@@ -238,9 +238,7 @@ int run(int argc, char** argv) {
         print(cli::versionLine("pgdpatch") + "\n");
         return finish(cli::Done);
     case cli::Parsed::Action::BadUsage:
-        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + parsed.error + "\n" +
-                                                 cli::usageLine(Syntax) + "\n"));
-        return cli::BadUsage;
+        return cli::reportBadUsage(Syntax, parsed.error);
     case cli::Parsed::Action::Run:
         break;
     }
@@ -248,14 +246,9 @@ int run(int argc, char** argv) {
     if (const std::string* dir = parsed.value("--game"))
         gameDir = *dir;
     const bool dryRun = parsed.has("--dry-run");
-    const auto badUsage = [](const std::string& message) {
-        cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n" +
-                                                 cli::usageLine(Syntax) + "\n"));
-        return cli::BadUsage;
-    };
     if (parsed.has("--restore")) {
         if (!parsed.operands.empty() || dryRun)
-            return badUsage("--restore takes no FILE and no --dry-run");
+            return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
         const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
         if (!located)
             return fail(cli::CannotUse,
@@ -263,7 +256,8 @@ int run(int argc, char** argv) {
         return restore(*located);
     }
     if (parsed.operands.empty())
-        return badUsage("name the ASCII DRAV file to apply (- reads standard input)");
+        return cli::reportBadUsage(Syntax,
+                                   "name the ASCII DRAV file to apply (- reads standard input)");
     // The file as messages name it.
     const std::string file =
         parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
