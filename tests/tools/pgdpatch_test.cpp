@@ -343,13 +343,15 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
         EXPECT_EQ(result.status, 0);
         // pgdlist's text other than its listing ends its lines as Windows does.
         const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
-        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+        EXPECT_TRUE(result.out.starts_with(version + "\n") ||
+                    (OnWindows && result.out.starts_with(version + "\r\n")))
             << result.out;
+        EXPECT_TRUE(contains(result.out, "\nCopyright (c) 2026 RIVUre. MIT licence")) << result.out;
         for (const char* help : {"--help", "-h"}) {
             result = run(tool.path, {help});
             EXPECT_EQ(result.status, 0) << help;
-            for (const char* part :
-                 {"usage: ", "--game DIR", "\n  --  ", "Exit status:", "\n  4  "})
+            for (const char* part : {"usage: ", "--game DIR", "\n  --  ",
+                                     "Exit status:", "\"Reporting a fault\" in RIVUre's README"})
                 EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
         }
 

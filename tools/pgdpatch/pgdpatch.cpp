@@ -41,48 +41,62 @@ constexpr std::array OwnOptions{
                 "put the backup back over the executable (the backup is kept)"},
 };
 
-// FILE, or --restore alone.
-constexpr cli::Syntax Syntax{"pgdpatch",
-                             OwnOptions,
-                             "FILE",
-                             0,
-                             1,
-                             "",
-                             "pgdpatch [--game DIR] [--dry-run] FILE\n"
-                             "       pgdpatch [--game DIR] --restore"};
+constexpr std::array Statuses{
+    cli::Status{cli::Done, "done: applied, restored, or nothing to change"},
+    cli::Status{cli::CannotUse, "a game file, the DRAV file or the backup cannot be used;\n"
+                                "     nothing was changed"},
+    cli::Status{cli::BadUsage, "bad usage"},
+    cli::Status{cli::NotWritten, "nothing could be written: the output, or the game's executable\n"
+                                 "     (which then was not changed, unless the message says where\n"
+                                 "     its backup is)"},
+    cli::Status{cli::CheckFailed, "the check after writing failed and the original was put back"},
+};
 
-constexpr std::string_view About =
-    "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
-    "executable of a Panzer General installation.\n"
-    "\n"
-    "The workflow, with RIVUre's own tools installed in a directory directly\n"
-    "inside the game directory:\n"
-    "  1. Edit the lists with rivure and write them with its \"Write DRAV File\"\n"
-    "     button, for example to my-drav.txt.\n"
-    "  2. Look at what would change:   pgdpatch --dry-run my-drav.txt\n"
-    "  3. Apply it to the game:        pgdpatch my-drav.txt\n"
-    "  4. Check the game's list:       pgdlist -o check.txt\n"
-    "     (check.txt then holds the same lists as my-drav.txt).\n"
-    "\n"
-    "The game is found as the editor finds it: Exe/Panzer.exe and\n"
-    "Dat/Panzequp.eqp in the parent of pgdpatch's own directory, in any letter\n"
-    "case. The list is located in the executable exactly as the editor locates\n"
-    "it; without it nothing is written.\n"
-    "\n"
-    "FILE is read in the form the editor writes, also after a hand edit (LF or\n"
-    "CR LF line ends, blanks at line ends, unit numbers with or without leading\n"
-    "zeros). The number on a unit line counts; its name is only compared with\n"
-    "the equipment file, as is the unit's class, and a difference is a warning.\n"
-    "\n"
-    "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
-    "it (in the executable's own letter case); an existing backup is never\n"
-    "replaced, and one that is no copy of the game's executable is refused.\n"
-    "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
-    "list change, and the list is read back and checked. One pgdpatch at a time\n"
-    "patches a game; nothing is written when another program changed the\n"
-    "executable meanwhile. To undo a change: pgdpatch --restore.\n"
-    "\n"
-    "FILE - reads the file from standard input.\n";
+// FILE, or --restore alone.
+constexpr cli::Syntax Syntax{.program = "pgdpatch",
+                             .options = OwnOptions,
+                             .operands = "FILE",
+                             .fewestOperands = 0,
+                             .mostOperands = 1,
+                             .missingOperand = "",
+                             .usage = "pgdpatch [--game DIR] [--dry-run] FILE\n"
+                                      "       pgdpatch [--game DIR] --restore",
+                             .statuses = Statuses};
+
+std::string about() {
+    return "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
+           "executable of a Panzer General installation.\n"
+           "\n"
+           "The workflow, with RIVUre's own tools installed in a directory directly\n"
+           "inside the game directory:\n"
+           "  1. Edit the lists with rivure and write them with its \"Write DRAV File\"\n"
+           "     button, for example to my-drav.txt.\n"
+           "  2. Look at what would change:   pgdpatch --dry-run my-drav.txt\n"
+           "  3. Apply it to the game:        pgdpatch my-drav.txt\n"
+           "  4. Check the game's list:       pgdlist -o check.txt\n"
+           "     (check.txt then holds the same lists as my-drav.txt).\n"
+           "\n"
+           "The game is found as the editor finds it: " +
+           cli::gamePath("Exe", "Panzer.exe") + " and\n" + cli::gamePath("Dat", "Panzequp.eqp") +
+           " in the parent of pgdpatch's own directory, in any letter\n"
+           "case. The list is located in the executable exactly as the editor locates\n"
+           "it; without it nothing is written.\n"
+           "\n"
+           "FILE is read in the form the editor writes, also after a hand edit (LF or\n"
+           "CR LF line ends, blanks at line ends, unit numbers with or without leading\n"
+           "zeros). The number on a unit line counts; its name is only compared with\n"
+           "the equipment file, as is the unit's class, and a difference is a warning.\n"
+           "\n"
+           "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
+           "it (in the executable's own letter case); an existing backup is never\n"
+           "replaced, and one that is no copy of the game's executable is refused.\n"
+           "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
+           "list change, and the list is read back and checked. One pgdpatch at a time\n"
+           "patches a game; nothing is written when another program changed the\n"
+           "executable meanwhile. To undo a change: pgdpatch --restore.\n"
+           "\n"
+           "FILE - reads the file from standard input.\n";
+}
 
 // How long a run waits for another one that patches the same game.
 constexpr std::chrono::milliseconds LockWait{2000};
@@ -94,13 +108,21 @@ void print(const std::string& text) {
     summaryText += text;
 }
 
+// message is UTF-8: its paths from cli::systemText, its names from
+// cli::shownName.
 int fail(int status, const std::string& message) {
-    cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n"));
+    cli::writeText(stderr, "pgdpatch: " + message + "\n");
     return status;
 }
 
 void warn(const std::string& message) {
-    cli::writeText(stderr, cli::shownMessage("pgdpatch: warning: " + message + "\n"));
+    cli::writeText(stderr, "pgdpatch: warning: " + message + "\n");
+}
+
+// A message of the system's or the game files' own, which names paths but
+// no unit.
+int failWith(int status, const std::string& message) {
+    return fail(status, cli::systemText(message));
 }
 
 // A DRAV file is about 15 KB; standard input is read up to this bound.
@@ -141,7 +163,8 @@ std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& pat
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
+        warn(cli::systemText(rivure::loadMessage(result)) +
+             "; the units' classes and names are not checked");
         return nullptr;
     }
     return equipment;
@@ -176,10 +199,10 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
 
 // Standard output in one piece; a failure to write it is reported.
 int finish(int status) {
-    if (cli::writeText(stdout, cli::shownMessage(summaryText)))
+    if (cli::writeText(stdout, summaryText))
         return status;
-    const int failed =
-        fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
+    const int failed = failWith(cli::NotWritten, std::string("cannot write standard output: ") +
+                                                     std::strerror(errno));
     std::clearerr(stdout); // told here, once
     return failed;
 }
@@ -190,9 +213,9 @@ std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
     int failure = 0;
     if (rivure::FileStream::open(paths.GameExePath, failure))
         return std::nullopt;
-    return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
-                                    rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
-                                    "; nothing was changed");
+    return failWith(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
+                                        rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
+                                        "; nothing was changed");
 }
 
 int restore(const rivure::GamePaths& paths) {
@@ -202,26 +225,26 @@ int restore(const rivure::GamePaths& paths) {
     const std::unique_ptr<rivure::FileLock> lock =
         rivure::lockForPatching(paths.GameExePath, LockWait, error);
     if (!lock)
-        return fail(cli::NotWritten, error + "; nothing was changed");
+        return failWith(cli::NotWritten, error + "; nothing was changed");
     rivure::PatchReport report;
     const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
     switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
     case rivure::RestoreOutcome::Restored:
-        print("Restored " + exe + " from its backup " + report.backupPath +
-              "; the backup was kept.\n");
+        print(cli::systemText("Restored " + exe + " from its backup " + report.backupPath +
+                              "; the backup was kept.\n"));
         return finish(cli::Done);
     case rivure::RestoreOutcome::AlreadyRestored:
-        print("Nothing to restore: " + exe + " holds the bytes of its backup " + report.backupPath +
-              ".\n");
+        print(cli::systemText("Nothing to restore: " + exe + " holds the bytes of its backup " +
+                              report.backupPath + ".\n"));
         return finish(cli::Done);
     case rivure::RestoreOutcome::NoBackup:
     case rivure::RestoreOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
+        return failWith(cli::CannotUse, report.error + "; nothing was changed");
     case rivure::RestoreOutcome::Changed:
     case rivure::RestoreOutcome::WriteFailed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
+        return failWith(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::RestoreOutcome::CheckFailed:
-        return fail(cli::NotWritten, report.error);
+        return failWith(cli::NotWritten, report.error);
     }
     return cli::NotWritten;
 }
@@ -231,11 +254,10 @@ int run(int argc, char** argv) {
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
     switch (parsed.action) {
     case cli::Parsed::Action::ShowHelp:
-        print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
-              cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
+        print(cli::helpText(Syntax, about()));
         return finish(cli::Done);
     case cli::Parsed::Action::ShowVersion:
-        print(cli::versionLine("pgdpatch") + "\n");
+        print(cli::versionText("pgdpatch"));
         return finish(cli::Done);
     case cli::Parsed::Action::BadUsage:
         return cli::reportBadUsage(Syntax, parsed.error);
@@ -251,16 +273,28 @@ int run(int argc, char** argv) {
             return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
         const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
         if (!located)
-            return fail(cli::CannotUse,
-                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
+            return failWith(
+                cli::CannotUse,
+                "cannot tell where pgdpatch is installed; name the game with --game DIR");
         return restore(*located);
     }
-    if (parsed.operands.empty())
+    if (parsed.operands.empty()) {
+        // Started by a double-click: its user drops files on it.
+        if (cli::inOwnConsole())
+            return fail(cli::BadUsage, "drop an ASCII DRAV file on pgdpatch.exe to apply it to "
+                                       "the game, or give its name: pgdpatch FILE");
         return cli::reportBadUsage(Syntax,
                                    "name the ASCII DRAV file to apply (- reads standard input)");
+    }
+    if (parsed.operands.front() == "-" && cli::isTerminal(stdin))
+        cli::writeText(stderr, cli::OnWindows ? "pgdpatch: reading the DRAV file from standard "
+                                                "input; end it with Ctrl+Z and Enter\n"
+                                              : "pgdpatch: reading the DRAV file from standard "
+                                                "input; end it with Ctrl+D\n");
     // The file as messages name it.
-    const std::string file =
-        parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
+    const std::string file = parsed.operands.front() == "-"
+                                 ? "standard input"
+                                 : cli::systemText(parsed.operands.front());
 
     auto contents = std::make_unique<rivure::ListTextContents>();
     rivure::ListTextError error;
@@ -271,8 +305,8 @@ int run(int argc, char** argv) {
 
     const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
     if (!located)
-        return fail(cli::CannotUse,
-                    "cannot tell where pgdpatch is installed; name the game with --game DIR");
+        return failWith(cli::CannotUse,
+                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
     // Held to the end of the run, from before the executable is read.
@@ -283,13 +317,13 @@ int run(int argc, char** argv) {
         std::string lockError;
         lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
         if (!lock)
-            return fail(cli::NotWritten, lockError + "; nothing was changed");
+            return failWith(cli::NotWritten, lockError + "; nothing was changed");
     }
 
     auto game = std::make_unique<rivure::GameExecutable>();
     const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
     if (load.outcome != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
+        return failWith(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
@@ -304,19 +338,20 @@ int run(int argc, char** argv) {
     if (!rivure::packRawList(contents->list, raw))
         return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
 
+    const std::string gamePath = cli::systemText(game->path);
     std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
     const auto summary = [&](const std::string& heading) {
         print(heading + "\n");
         printSummary(changes, game->list, contents->list, *contents, catalogue.get());
     };
     if (changes.empty()) {
-        summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
+        summary("Nothing to change: " + file + " holds the purchase list of " + gamePath + ".");
         return finish(cli::Done);
     }
     // A write packs the lists, which drops the units that stood behind a 0.
     changes = rivure::withHiddenUnits(changes, game->list);
     if (dryRun) {
-        summary("Dry run: what applying " + file + " to " + game->path + " would change.");
+        summary("Dry run: what applying " + file + " to " + gamePath + " would change.");
         print("Dry run: nothing was changed.\n");
         return finish(cli::Done);
     }
@@ -326,19 +361,20 @@ int run(int argc, char** argv) {
     case rivure::PatchOutcome::Written:
         break;
     case rivure::PatchOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
+        return failWith(cli::CannotUse, report.error + "; nothing was changed");
     case rivure::PatchOutcome::BackupFailed:
     case rivure::PatchOutcome::WriteFailed:
     case rivure::PatchOutcome::Changed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
+        return failWith(cli::NotWritten, report.error + "; nothing was changed");
     case rivure::PatchOutcome::CheckFailed:
-        return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
+        return failWith(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
     }
-    summary("Applied " + file + " to " + game->path + ":");
+    summary("Applied " + file + " to " + gamePath + ":");
+    const std::string backupPath = cli::systemText(report.backupPath);
     if (report.backupMade)
-        print("Backup: the original executable was copied to " + report.backupPath + ".\n");
+        print("Backup: the original executable was copied to " + backupPath + ".\n");
     else
-        print("Backup: " + report.backupPath + " exists already and was kept.\n");
+        print("Backup: " + backupPath + " exists already and was kept.\n");
     print("Checked: read back as the editor reads it, the game's list is the list of " + file +
           ".\n");
     return finish(cli::Done);
