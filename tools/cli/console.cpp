@@ -2,6 +2,7 @@
 
 #include "platform/code_page_1252.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace rivure::cli {
@@ -103,6 +104,29 @@ std::string shownMessage(std::string_view utf8, Screen screen) {
             for (const char c : utf8.substr(0, length))
                 appendEscaped(shown, static_cast<unsigned char>(c));
         utf8.remove_prefix(length);
+    }
+    return shown;
+}
+
+std::vector<std::string> summedUp(const std::vector<std::pair<int, std::string>>& lines,
+                                  const std::string& prefix, std::size_t few) {
+    std::vector<int> kinds;
+    for (const auto& line : lines)
+        if (std::find(kinds.begin(), kinds.end(), line.first) == kinds.end())
+            kinds.push_back(line.first);
+    std::vector<std::string> shown;
+    for (const int kind : kinds) {
+        const auto total = static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const auto& line) { return line.first == kind; }));
+        // One line more than few is shown rather than summed up.
+        const std::size_t inFull = total > few + 1 ? few : total;
+        std::size_t count = 0;
+        for (const auto& [lineKind, text] : lines)
+            if (lineKind == kind && ++count <= inFull)
+                shown.push_back(text);
+        if (total > inFull)
+            shown.push_back(prefix + "and " + std::to_string(total - inFull) +
+                            " more lines like it");
     }
     return shown;
 }

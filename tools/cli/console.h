@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace rivure::cli {
 
@@ -45,6 +47,12 @@ bool isTerminal(std::FILE* stream);
 // A DRAV file's bytes as shown on a terminal: CR LF as the line end, names
 // decoded as shownName does.
 std::string shownListing(std::string_view cp1252);
+
+// Lines of several kinds (warnings), grouped by kind in the order each kind
+// first comes, in their order within it; a kind of more than `few` + 1 lines
+// shows its first `few`, then "and N more lines like it" (after prefix).
+std::vector<std::string> summedUp(const std::vector<std::pair<int, std::string>>& lines,
+                                  const std::string& prefix, std::size_t few = 3);
 
 // On Windows, true when the console was made for this process alone (a
 // double-click or a file dropped on the program); elsewhere false.

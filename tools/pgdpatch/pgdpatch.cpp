@@ -39,6 +39,8 @@ constexpr std::array OwnOptions{
     cli::Option{"--dry-run", "", "", "change nothing; show what would be added and removed"},
     cli::Option{"--restore", "", "",
                 "put the backup back over the executable (the backup is kept)"},
+    cli::Option{"--force", "", "",
+                "apply units that the equipment file does not hold (else refused)"},
 };
 
 constexpr std::array Statuses{
@@ -59,7 +61,7 @@ constexpr cli::Syntax Syntax{.program = "pgdpatch",
                              .fewestOperands = 0,
                              .mostOperands = 1,
                              .missingOperand = "",
-                             .usage = "pgdpatch [--game DIR] [--dry-run] FILE\n"
+                             .usage = "pgdpatch [--game DIR] [--dry-run] [--force] FILE\n"
                                       "       pgdpatch [--game DIR] --restore",
                              .statuses = Statuses};
 
@@ -86,6 +88,9 @@ std::string about() {
            "CR LF line ends, blanks at line ends, unit numbers with or without leading\n"
            "zeros). The number on a unit line counts; its name is only compared with\n"
            "the equipment file, as is the unit's class, and a difference is a warning.\n"
+           "A unit number that the equipment file does not hold (a typo, as a rule)\n"
+           "is refused, unless the game's list holds it in that class list already\n"
+           "or --force is given.\n"
            "\n"
            "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
            "it (in the executable's own letter case); an existing backup is never\n"
@@ -269,8 +274,8 @@ int run(int argc, char** argv) {
         gameDir = *dir;
     const bool dryRun = parsed.has("--dry-run");
     if (parsed.has("--restore")) {
-        if (!parsed.operands.empty() || dryRun)
-            return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
+        if (!parsed.operands.empty() || dryRun || parsed.has("--force"))
+            return cli::reportBadUsage(Syntax, "--restore takes no FILE, --dry-run or --force");
         const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
         if (!located)
             return failWith(
@@ -327,12 +332,24 @@ int run(int argc, char** argv) {
 
     const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
         loadCatalogue(paths.EquipmentPath);
-    if (catalogue)
-        for (rivure::UnitWarning warning : rivure::checkUnits(*contents, *catalogue)) {
+    if (catalogue) {
+        std::vector<rivure::UnitWarning> warnings =
+            rivure::checkUnits(*contents, *catalogue, &game->list);
+        for (rivure::UnitWarning& warning : warnings) {
             warning.catalogueName = cli::shownName(warning.catalogueName);
             warning.line.name = cli::shownName(warning.line.name);
-            warn(rivure::unitWarningMessage(file, warning));
         }
+        if (const rivure::UnitWarning* refused = rivure::firstRefusal(warnings);
+            refused != nullptr && !parsed.has("--force"))
+            return fail(cli::CannotUse, rivure::unitWarningMessage(file, *refused) +
+                                            "; --force applies it all the same");
+        std::vector<std::pair<int, std::string>> lines;
+        for (const rivure::UnitWarning& warning : warnings)
+            lines.emplace_back(static_cast<int>(warning.problem),
+                               "pgdpatch: warning: " + rivure::unitWarningMessage(file, warning));
+        for (const std::string& line : cli::summedUp(lines, "pgdpatch: warning: " + file + ": "))
+            cli::writeText(stderr, line + "\n");
+    }
 
     rivure::RawList raw{};
     if (!rivure::packRawList(contents->list, raw))
