@@ -6,6 +6,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <string_view>
+
 namespace rivure::cli {
 
 namespace {
@@ -60,10 +62,18 @@ bool writeText(std::FILE* stream, std::string_view utf8) {
 
 bool inOwnConsole() {
     // A console of its own, with a window to close: not one shared with a
-    // shell, and not the window-less console of a program run under Wine
-    // from a terminal or by a script.
+    // shell, and not the console that Wine gives a program run from a
+    // terminal, whose window is never shown. Windows Terminal's window is
+    // not the console's either: the console's stands for it, hidden.
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleWindow() != nullptr;
+    if (GetConsoleProcessList(processes, 2) != 1)
+        return false;
+    const HWND window = GetConsoleWindow();
+    if (window == nullptr)
+        return false;
+    wchar_t name[32] = L"";
+    GetClassNameW(window, name, 32);
+    return IsWindowVisible(window) != 0 || std::wstring_view(name) == L"PseudoConsoleWindow";
 }
 
 void holdOwnConsole() {
