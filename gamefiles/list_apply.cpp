@@ -3,6 +3,9 @@
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace rivure {
 
 namespace {
@@ -31,6 +34,52 @@ std::unique_ptr<FileLock> lockGame(const GamePaths& paths, std::chrono::millisec
     if (!lock)
         result = failed(ApplyOutcome::NotLocked, error);
     return lock;
+}
+
+// What each outcome of the steps below is as an outcome of the use case.
+constexpr std::pair<PatchOutcome, ApplyOutcome> FromPatch[] = {
+    {PatchOutcome::Written, ApplyOutcome::Applied},
+    {PatchOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},
+    {PatchOutcome::BackupFailed, ApplyOutcome::BackupFailed},
+    {PatchOutcome::WriteFailed, ApplyOutcome::WriteFailed},
+    {PatchOutcome::Changed, ApplyOutcome::Changed},
+    {PatchOutcome::CheckFailed, ApplyOutcome::CheckFailed},
+};
+constexpr std::pair<RestoreOutcome, ApplyOutcome> FromRestore[] = {
+    {RestoreOutcome::Restored, ApplyOutcome::Restored},
+    {RestoreOutcome::AlreadyRestored, ApplyOutcome::AlreadyRestored},
+    {RestoreOutcome::NoBackup, ApplyOutcome::NoBackup},
+    {RestoreOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},
+    {RestoreOutcome::Changed, ApplyOutcome::Changed},
+    {RestoreOutcome::WriteFailed, ApplyOutcome::WriteFailed},
+    {RestoreOutcome::CheckFailed, ApplyOutcome::CheckFailedLeft},
+};
+
+template <class Outcome, std::size_t Count>
+ApplyOutcome translated(Outcome outcome, const std::pair<Outcome, ApplyOutcome> (&table)[Count]) {
+    for (const auto& [from, to] : table)
+        if (from == outcome)
+            return to;
+    return ApplyOutcome::WriteFailed;
+}
+
+// result with outcome and the user's message of its report: after a failed
+// check the file was written, after any other failure nothing changed.
+ApplyResult told(ApplyOutcome outcome, ApplyResult& result) {
+    result.outcome = outcome;
+    switch (outcome) {
+    case ApplyOutcome::Applied:
+    case ApplyOutcome::Restored:
+    case ApplyOutcome::AlreadyRestored:
+        break;
+    case ApplyOutcome::CheckFailed:
+    case ApplyOutcome::CheckFailedLeft:
+        result.error = result.report.error;
+        break;
+    default:
+        result.error = result.report.error + NothingChanged;
+    }
+    return std::move(result);
 }
 
 } // namespace
@@ -71,30 +120,10 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
 
 ApplyResult applyPlan(const ApplyPlan& plan) {
     ApplyResult result;
-    switch (writeListIntoGame(*plan.game, plan.raw, result.report)) {
-    case PatchOutcome::Written:
-        result.outcome = ApplyOutcome::Applied;
-        return result;
-    case PatchOutcome::BackupUnusable:
-        result.outcome = ApplyOutcome::BackupUnusable;
-        break;
-    case PatchOutcome::BackupFailed:
-        result.outcome = ApplyOutcome::BackupFailed;
-        break;
-    case PatchOutcome::WriteFailed:
-        result.outcome = ApplyOutcome::WriteFailed;
-        break;
-    case PatchOutcome::Changed:
-        result.outcome = ApplyOutcome::Changed;
-        break;
-    case PatchOutcome::CheckFailed:
-        result.outcome =
-            result.report.restored ? ApplyOutcome::CheckFailed : ApplyOutcome::CheckFailedLeft;
-        result.error = result.report.error;
-        return result;
-    }
-    result.error = result.report.error + NothingChanged;
-    return result;
+    const PatchOutcome outcome = writeListIntoGame(*plan.game, plan.raw, result.report);
+    if (outcome == PatchOutcome::CheckFailed && !result.report.restored)
+        return told(ApplyOutcome::CheckFailedLeft, result);
+    return told(translated(outcome, FromPatch), result);
 }
 
 ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWait) {
@@ -105,32 +134,8 @@ ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWa
     if (!lock)
         return result;
     result.exePath = resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    switch (restoreFromBackup(paths.GameExePath, result.report)) {
-    case RestoreOutcome::Restored:
-        result.outcome = ApplyOutcome::Restored;
-        return result;
-    case RestoreOutcome::AlreadyRestored:
-        result.outcome = ApplyOutcome::AlreadyRestored;
-        return result;
-    case RestoreOutcome::NoBackup:
-        result.outcome = ApplyOutcome::NoBackup;
-        break;
-    case RestoreOutcome::BackupUnusable:
-        result.outcome = ApplyOutcome::BackupUnusable;
-        break;
-    case RestoreOutcome::Changed:
-        result.outcome = ApplyOutcome::Changed;
-        break;
-    case RestoreOutcome::WriteFailed:
-        result.outcome = ApplyOutcome::WriteFailed;
-        break;
-    case RestoreOutcome::CheckFailed:
-        result.outcome = ApplyOutcome::CheckFailedLeft;
-        result.error = result.report.error;
-        return result;
-    }
-    result.error = result.report.error + NothingChanged;
-    return result;
+    return told(translated(restoreFromBackup(paths.GameExePath, result.report), FromRestore),
+                result);
 }
 
 } // namespace rivure
