@@ -208,19 +208,29 @@ int statusOf(rivure::ApplyOutcome outcome) {
     return cli::NotWritten;
 }
 
-// The failure a result tells, or nothing when it succeeded.
-std::optional<int> failure(const rivure::ApplyResult& result, const std::string& file = "") {
+std::optional<std::string> gameDirOf(const cli::Parsed& parsed) {
+    if (const std::string* dir = parsed.value("--game"))
+        return *dir;
+    return std::nullopt;
+}
+
+// The failure a result tells, or nothing when it succeeded. file names the
+// DRAV file in messages.
+std::optional<int> failure(const rivure::ApplyResult& result, const cli::Parsed& parsed,
+                           const rivure::GamePaths& paths, const std::string& file = "") {
     const int status = statusOf(result.outcome);
     if (status == cli::Done)
         return std::nullopt;
     if (result.outcome == rivure::ApplyOutcome::DoesNotFit)
         return fail(status, file + ": " + result.error);
+    if (result.outcome == rivure::ApplyOutcome::NoExecutable)
+        return fail(status, result.error + cli::placementHint(gameDirOf(parsed), paths));
     return fail(status, result.error);
 }
 
-int restore(const rivure::GamePaths& paths) {
+int restore(const cli::Parsed& parsed, const rivure::GamePaths& paths) {
     const rivure::ApplyResult result = rivure::restoreGame(paths);
-    if (const std::optional<int> status = failure(result))
+    if (const std::optional<int> status = failure(result, parsed, paths))
         return *status;
     if (result.outcome == rivure::ApplyOutcome::Restored)
         print("Restored " + result.exePath + " from its backup " + result.report.backupPath +
@@ -232,10 +242,7 @@ int restore(const rivure::GamePaths& paths) {
 }
 
 std::optional<rivure::GamePaths> located(const cli::Parsed& parsed) {
-    std::optional<std::string> gameDir;
-    if (const std::string* dir = parsed.value("--game"))
-        gameDir = *dir;
-    return rivure::locateGame(gameDir);
+    return rivure::locateGame(gameDirOf(parsed));
 }
 
 int cannotLocate() {
@@ -274,7 +281,7 @@ int apply(const cli::Parsed& parsed) {
         catalogue = loadCatalogue(paths->EquipmentPath);
         warnOfUnits(file, *contents, catalogue.get());
     }
-    if (const std::optional<int> status = failure(plan.result, file))
+    if (const std::optional<int> status = failure(plan.result, parsed, *paths, file))
         return *status;
     const auto summary = [&](const std::string& heading) {
         print(heading + "\n");
@@ -291,7 +298,7 @@ int apply(const cli::Parsed& parsed) {
         return finish(cli::Done);
     }
     const rivure::ApplyResult applied = rivure::applyPlan(plan);
-    if (const std::optional<int> status = failure(applied))
+    if (const std::optional<int> status = failure(applied, parsed, *paths))
         return *status;
     summary("Applied " + file + " to " + exe + ":");
     if (applied.report.backupMade)
@@ -324,7 +331,7 @@ int run(int argc, char** argv) {
     if (!parsed.operands.empty() || parsed.has("--dry-run"))
         return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
     const std::optional<rivure::GamePaths> paths = located(parsed);
-    return paths ? restore(*paths) : cannotLocate();
+    return paths ? restore(parsed, *paths) : cannotLocate();
 }
 
 } // namespace
