@@ -223,6 +223,13 @@ std::string versionText(std::string_view program) {
            "\nCopyright (c) 2026 RIVUre. MIT licence; no warranty (see LICENSE).\n";
 }
 
+std::string placementHint(const std::optional<std::string>& gameDir, const GamePaths& paths) {
+    if (gameDir || !holdsNoGame(paths))
+        return {};
+    return "; unpack RIVURE in the game directory, beside its Exe and Dat directories, or name "
+           "the game with --game DIR";
+}
+
 ExitStatus reportBadUsage(const Syntax& syntax, std::string_view problem) {
     std::string text(syntax.program);
     text.append(": ").append(problem).append("\n").append(usageLine(syntax)).append("\n");
