@@ -26,7 +26,16 @@ var RivureToolkit = {
       if (RW.waiter) {
         var wake = RW.waiter;
         RW.waiter = null;
-        wake(RW.queue.shift());
+        RW.resume(wake, RW.queue.shift());
+      }
+    },
+    // Wakes the sleeping C++ stack with value. The program's end (exit
+    // called in it) comes back here as ExitStatus, and is no error.
+    resume: function (wake, value) {
+      try {
+        wake(value);
+      } catch (error) {
+        if (!error || error.name !== "ExitStatus") throw error;
       }
     },
     newText: function (text) {
@@ -758,7 +767,7 @@ var RivureToolkit = {
   rivure_message_box: function (text, caption, icon) {
     var message = UTF8ToString(text), title = UTF8ToString(caption);
     return Asyncify.handleSleep(function (wake) {
-      RW.messageBox(message, title, icon).then(wake);
+      RW.messageBox(message, title, icon).then(function (button) { RW.resume(wake, button); });
     });
   },
 
@@ -768,7 +777,7 @@ var RivureToolkit = {
     var masks = UTF8ToString(filter), current = UTF8ToString(fileName);
     return Asyncify.handleSleep(function (wake) {
       var shown = save ? RW.saveDialog(component, caption, current) : RW.openDialog(component, caption, masks);
-      shown.then(function (chosen) { wake(chosen === null ? 0 : RW.newText(chosen)); });
+      shown.then(function (chosen) { RW.resume(wake, chosen === null ? 0 : RW.newText(chosen)); });
     });
   }
 };
