@@ -1,9 +1,9 @@
 // A user's session with the editor's page in a real browser, driven with the
 // mouse and the keyboard through puppeteer-core, on generated games:
 //
-//   node session.mjs chromium|firefox PAGE_URL TOOLS_DIR WORK_DIR
+//   node session.mjs chromium|firefox PAGE_DIR TOOLS_DIR WORK_DIR
 //
-// PAGE_URL serves the built page; TOOLS_DIR holds make-demo-game, pgdlist
+// PAGE_DIR holds the built page, served here on the loopback; TOOLS_DIR holds make-demo-game, pgdlist
 // and pgdpatch of a native build. Chromium is given the game through the
 // folder input (GameFolder), Firefox through the files input (GameFiles),
 // whose driver cannot set a folder. The session: the window's initial state
@@ -21,10 +21,11 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { serve } from "./serve.mjs";
 
-const [engine, pageUrl, toolsDir, workDir] = process.argv.slice(2);
+const [engine, pageDir, toolsDir, workDir] = process.argv.slice(2);
 if (!["chromium", "firefox"].includes(engine) || !workDir) {
-  console.error("usage: node session.mjs chromium|firefox PAGE_URL TOOLS_DIR WORK_DIR");
+  console.error("usage: node session.mjs chromium|firefox PAGE_DIR TOOLS_DIR WORK_DIR");
   process.exit(2);
 }
 fs.rmSync(workDir, { recursive: true, force: true });
@@ -155,6 +156,8 @@ const browser = await puppeteer.launch(engine === "chromium" ? {
     "browser.download.manager.showWhenStarting": false,
   },
 });
+const server = await serve(pageDir);
+const pageUrl = server.url;
 const origin = new URL(pageUrl).origin;
 const pageFiles = ["/", "/index.html", "/page.js", "/page.css", "/rivure.js", "/rivure.wasm",
   "/fonts/FreeSans.woff2", "/fonts/LiberationSans.woff2", "/fonts/LiberationSansNarrow.woff2"];
@@ -533,5 +536,6 @@ async function endsWithFatal(page, what, text) {
 }
 
 await browser.close();
+await server.close();
 console.log(failures === 0 ? `${engine}: all passed` : `${engine}: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
