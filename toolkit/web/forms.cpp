@@ -218,9 +218,7 @@ void TForm::ApplyTabOrder() {
 TApplication::TApplication(const std::string& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {}
 
-TApplication::~TApplication() {
-    forms_.clear();
-}
+TApplication::~TApplication() = default;
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     if (mainForm_ == nullptr)

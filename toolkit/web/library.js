@@ -304,22 +304,27 @@ var RivureToolkit = {
       if (!masks.length || masks.some(function (mask) { return mask === "*" || mask === "*.*"; })) return "";
       return masks.map(function (mask) { return mask.replace(/^\*/, ""); }).join(",");
     },
+    // A labelled input of a dialog's body.
+    field: function (modal, text, type, dataName) {
+      var label = document.createElement("label");
+      label.className = "rw-field";
+      label.textContent = text;
+      var input = document.createElement("input");
+      input.type = type;
+      input.setAttribute("data-name", dataName);
+      label.appendChild(input);
+      modal.body.appendChild(label);
+      return input;
+    },
     saveDialog: function (name, title, fileName) {
       return new Promise(function (resolve) {
         var modal = RW.openModal(name, title || "Save As");
-        var label = document.createElement("label");
-        label.className = "rw-field";
-        label.textContent = "File name:";
-        var input = document.createElement("input");
-        input.type = "text";
-        input.setAttribute("data-name", "FileName");
+        var input = RW.field(modal, "File name:", "text", "FileName");
         input.spellcheck = false;
         input.value = fileName.replace(/^.*\//, "");
-        label.appendChild(input);
         var note = document.createElement("p");
         note.className = "rw-note";
         note.textContent = "The file is saved where your browser puts downloads.";
-        modal.body.appendChild(label);
         modal.body.appendChild(note);
         var save = modal.button("Save", "Save");
         var cancel = modal.button("Cancel", "Cancel");
@@ -359,16 +364,9 @@ var RivureToolkit = {
     openDialog: function (name, title, filter) {
       return new Promise(function (resolve) {
         var modal = RW.openModal(name, title || "Open");
-        var label = document.createElement("label");
-        label.className = "rw-field";
-        label.textContent = "File:";
-        var input = document.createElement("input");
-        input.type = "file";
-        input.setAttribute("data-name", "FileInput");
+        var input = RW.field(modal, "File:", "file", "FileInput");
         var accept = RW.accept(filter);
         if (accept) input.accept = accept;
-        label.appendChild(input);
-        modal.body.appendChild(label);
         var open = modal.button("Open", "Open");
         var cancel = modal.button("Cancel", "Cancel");
         open.disabled = true;
