@@ -2,7 +2,10 @@
 // the same controls without the program (the editor's own window, taken
 // from the page once it is shown, as static markup with the same styles and
 // fonts). Both in headless Chromium, served from the loopback, alternated,
-// the medians of RUNS each; the game is given as the page's input appears.
+// the medians of RUNS each. The editor's time is its load until the program
+// is ready to start, plus the program's start (from the later of that and
+// the game given, as the page's input appears) to the painted window: the
+// time the user takes to pick the game is not the page's.
 //
 //   node load.mjs PAGE_DIR GAME_DIR [RUNS]
 //
@@ -36,9 +39,25 @@ const browser = await puppeteer.launch({
     "--disable-component-update", "--disable-sync", ...(root ? ["--no-sandbox"] : [])],
 });
 
-// The time from the navigation's start to the frame after the main window
-// became visible, as the page itself tells it.
+// The times from the navigation's start, as the page itself tells them: the
+// program ready to start (its runtime up), the game given (the input's
+// change), and the frame after the main window became visible.
 const PAINTED = () => {
+  window.__times = {};
+  document.addEventListener("change", () => { window.__times.given = performance.now(); }, true);
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get() { return module; },
+    set(value) {
+      module = value;
+      const initialized = value.onRuntimeInitialized;
+      value.onRuntimeInitialized = () => {
+        window.__times.ready = performance.now();
+        initialized();
+      };
+    },
+  });
   window.__painted = new Promise((resolve) => {
     const seen = () => {
       const form = document.querySelector("[data-name=Form1]");
@@ -64,9 +83,14 @@ async function load(file, giveGame) {
   await page.goto(server.url + file, { waitUntil: "domcontentloaded" });
   if (giveGame) await (await page.$("[data-name=GameFolder]")).uploadFile(gameDir);
   const painted = await page.evaluate(() => window.__painted);
+  const times = await page.evaluate(() => window.__times);
   const markup = giveGame ? await page.$eval("#desktop", (node) => node.outerHTML) : null;
   await context.close();
-  return { painted, markup };
+  // The time the harness took to give the game is the user's, not the
+  // page's: the program's start is counted from the later of the program
+  // being ready and the game being given.
+  const start = giveGame ? Math.max(times.ready, times.given) : painted;
+  return { painted: giveGame ? times.ready + (painted - start) : painted, markup, times };
 }
 
 // The floor: the editor's window as it was shown, without the program.
@@ -76,9 +100,12 @@ const head = fs.readFileSync(path.join(copy, "index.html"), "utf8").split("<body
 fs.writeFileSync(path.join(copy, "same-controls.html"),
   `${head}<body class="running">\n${first.markup}\n</body>\n</html>\n`);
 
-const editor = [], floor = [];
+const editor = [], floor = [], ready = [], started = [];
 for (let i = 0; i < runs; ++i) {
-  editor.push((await load("index.html", true)).painted);
+  const run = await load("index.html", true);
+  editor.push(run.painted);
+  ready.push(run.times.ready);
+  started.push(run.painted - run.times.ready);
   floor.push((await load("same-controls.html", false)).painted);
 }
 await browser.close();
@@ -96,6 +123,8 @@ const size = (file) => {
 const a = median(editor), b = median(floor);
 console.log(`load to painted main window, median of ${runs}: editor ${a.toFixed(1)} ms, ` +
   `same controls without the program ${b.toFixed(1)} ms, ratio ${(a / b).toFixed(2)}`);
+console.log(`of the editor's: ready to start ${median(ready).toFixed(1)} ms, ` +
+  `from the start to the painted window ${median(started).toFixed(1)} ms`);
 console.log(`editor runs: ${editor.map((t) => t.toFixed(0)).join(" ")}`);
 console.log(`floor runs:  ${floor.map((t) => t.toFixed(0)).join(" ")}`);
 console.log(`rivure.wasm: ${size("rivure.wasm")}; rivure.js: ${size("rivure.js")}`);
