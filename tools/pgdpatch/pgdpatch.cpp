@@ -236,7 +236,7 @@ int run(int argc, char** argv) {
               cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
         return finish(cli::Done);
     case cli::Parsed::Action::ShowVersion:
-        print(cli::versionLine("pgdpatch") + "\n");
+        print(cli::versionText("pgdpatch"));
         return finish(cli::Done);
     case cli::Parsed::Action::BadUsage:
         return cli::reportBadUsage(Syntax, parsed.error);
