@@ -186,17 +186,18 @@ int finish(int status) {
 
 // A game executable that cannot be opened is a game file that cannot be
 // used, as in pgdlist; it is told so before the lock beside it is tried.
-std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
+std::optional<int> missingExecutable(const std::optional<std::string>& gameDir,
+                                     const rivure::GamePaths& paths) {
     int failure = 0;
     if (rivure::FileStream::open(paths.GameExePath, failure))
         return std::nullopt;
     return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
                                     rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
-                                    "; nothing was changed");
+                                    "; nothing was changed" + cli::placementHint(gameDir, paths));
 }
 
-int restore(const rivure::GamePaths& paths) {
-    if (const std::optional<int> status = missingExecutable(paths))
+int restore(const std::optional<std::string>& gameDir, const rivure::GamePaths& paths) {
+    if (const std::optional<int> status = missingExecutable(gameDir, paths))
         return *status;
     std::string error;
     const std::unique_ptr<rivure::FileLock> lock =
@@ -253,7 +254,7 @@ int run(int argc, char** argv) {
         if (!located)
             return fail(cli::CannotUse,
                         "cannot tell where pgdpatch is installed; name the game with --game DIR");
-        return restore(*located);
+        return restore(gameDir, *located);
     }
     if (parsed.operands.empty())
         return cli::reportBadUsage(Syntax,
@@ -277,7 +278,7 @@ int run(int argc, char** argv) {
 
     // Held to the end of the run, from before the executable is read.
     std::unique_ptr<rivure::FileLock> lock;
-    if (const std::optional<int> status = missingExecutable(paths))
+    if (const std::optional<int> status = missingExecutable(gameDir, paths))
         return *status;
     if (!dryRun) {
         std::string lockError;
