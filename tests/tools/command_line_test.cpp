@@ -239,8 +239,7 @@ TEST(OptionsHelp, ListsEveryOptionOnItsOwnLine) {
 TEST(VersionLine, IsTheProjectsVersion) {
     EXPECT_EQ(versionLine("pgdlist"), std::string("pgdlist (RIVUre) ") + RIVURE_VERSION);
     const std::string text = versionText("pgdlist");
-    EXPECT_TRUE(text.starts_with(versionLine("pgdlist") + "\n")) << text;
-    EXPECT_NE(text.find("\nCopyright (c) 2026 RIVUre. MIT licence"), std::string::npos) << text;
+    EXPECT_EQ(text, versionLine("pgdlist") + "\n" RIVURE_LICENCE_LINE "\n");
 }
 
 TEST(ExitStatusHelp, GivesEachOfTheToolsStatusesAndNoOther) {

@@ -219,8 +219,7 @@ std::string versionLine(std::string_view program) {
 }
 
 std::string versionText(std::string_view program) {
-    return versionLine(program) +
-           "\nCopyright (c) 2026 RIVUre. MIT licence; no warranty (see LICENSE).\n";
+    return versionLine(program) + "\n" RIVURE_LICENCE_LINE "\n";
 }
 
 std::string placementHint(const std::optional<std::string>& gameDir, const GamePaths& paths) {

@@ -110,7 +110,7 @@ std::string helpText(const Syntax& syntax, std::string_view about);
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);
 
-// What --version shows: the version line, then the licence.
+// What --version shows: the version line, then the licence line.
 std::string versionText(std::string_view program);
 
 // What a message about a game file that cannot be opened adds when the
