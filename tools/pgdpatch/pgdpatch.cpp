@@ -372,8 +372,8 @@ int run(int argc, char** argv) {
     if (!parsed.has("--restore")) {
         // Started by a double-click, whose users drop files on it.
         if (parsed.operands.empty() && cli::inOwnConsole())
-            return fail(cli::BadUsage, "drop an ASCII DRAV file on pgdpatch.exe to apply it to "
-                                       "the game, or give its name: pgdpatch FILE");
+            return fail(cli::BadUsage,
+                        "drop a DRAV file on pgdpatch.exe, or give its name: pgdpatch FILE");
         if (parsed.operands.empty())
             return cli::reportBadUsage(
                 Syntax, "name the ASCII DRAV file to apply (- reads standard input)");
