@@ -392,9 +392,9 @@ int main(int argc, char** argv) {
     // What could not be shown counts as a failure: the user was not told.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int failure = errno;
-        std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
-                     std::strerror(failure));
-        std::fflush(stderr);
+        cli::writeText(stderr, cli::systemText(std::string("pgdpatch: cannot write standard "
+                                                           "output: ") +
+                                               std::strerror(failure) + "\n"));
         status = status == cli::Done ? cli::NotWritten : status;
     } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
         status = status == cli::Done ? cli::NotWritten : status;
