@@ -36,7 +36,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 #else
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("rivure (RIVUre) %s\n", RIVURE_VERSION);
+        std::printf("rivure (RIVUre) %s\n%s\n", RIVURE_VERSION, RIVURE_LICENCE_LINE);
         return 0;
     }
     return runEditor();
