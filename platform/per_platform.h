@@ -3,9 +3,13 @@
 // Between the shared files of platform/ and each platform's own (posix/,
 // win32/): what the one side gives the other. Not for use outside platform/.
 
+#include "platform/whole_file.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace rivure {
 
@@ -28,5 +32,10 @@ unsigned long currentProcessId();
 int seekFile(std::FILE* file, std::int64_t offset, int origin);
 std::int64_t tellFile(std::FILE* file);
 bool isDirectory(std::FILE* file, const std::string& path);
+
+// Given by posix/ for the platforms that write as POSIX does (the browser's
+// file system too): writeFile's work, before anything the platform adds.
+WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
+                            const WriteRules& rules, std::string& error);
 
 } // namespace rivure

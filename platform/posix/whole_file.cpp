@@ -311,9 +311,10 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
         } else {
             failure = errno;
             struct stat taken {};
-            if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS)
+            if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS && failure != EMLINK)
                 return abandon(cannotWrite(path, failure));
-            // A file system without hard links (FAT): check, then rename.
+            // A file system without hard links (FAT, or the browser's memory,
+            // where every link fails with EMLINK): check, then rename.
             if (::lstat(finalPath.c_str(), &taken) == 0)
                 return abandon(cannotWrite(path, EEXIST));
             if (::rename(temporary.c_str(), finalPath.c_str()) != 0)
@@ -331,6 +332,8 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
         cannotWrite(path, failure) + " (the file was replaced but may not survive a power loss)";
     return WriteOutcome::TargetChanged;
 }
+
+} // namespace
 
 WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
                             const WriteRules& rules, std::string& error) {
@@ -400,19 +403,12 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
     return replaceWhole(path, finalPath, &existing, false, pieces, rules, error);
 }
 
-} // namespace
-
 unsigned long currentProcessId() {
     return static_cast<unsigned long>(::getpid());
 }
 
 void removeLeftoverTemporariesBeside(const std::string& path) {
     removeLeftoversBeside(path);
-}
-
-WriteOutcome writeFile(const std::string& path, std::span<const std::string_view> pieces,
-                       const WriteRules& rules, std::string& error) {
-    return writeFilePosix(path, pieces, rules, error);
 }
 
 bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
