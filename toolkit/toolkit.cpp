@@ -76,6 +76,32 @@ void TApplication::Terminate() {
         quitLoop();
 }
 
+FontHeight fontHeight(int height) {
+    if (height == 0)
+        return {13, false};
+    return {height < 0 ? -height : height, height > 0};
+}
+
+const std::vector<std::string>& fontStandIns() {
+    // Sans-serif faces whose advances match the design font's at the same
+    // pixel height: FreeSans almost exactly, Liberation Sans 1 to 4 % wider.
+    static const std::vector<std::string> faces{"FreeSans", "Liberation Sans", "Arial"};
+    return faces;
+}
+
+const std::vector<std::string>& narrowFontStandIns() {
+    // The faces above are up to 10 % wider than the design font over a long
+    // line, so that running text laid out for its width would wrap; these
+    // keep the character height in about 15 % less width.
+    static const std::vector<std::string> faces{"Arial Narrow", "Liberation Sans Narrow",
+                                                "Nimbus Sans Narrow"};
+    return faces;
+}
+
+int centredStart(int areaStart, int areaSize, int size) {
+    return std::max(areaStart, areaStart + (areaSize - size) / 2);
+}
+
 std::vector<int> messageBoxAnswers(int style) {
     switch (style & 0x0F) {
     case mbOkCancel:
@@ -100,6 +126,60 @@ int messageBoxClosedAnswer(int style) {
 
 int messageBoxIcon(int style) {
     return style & 0xF0;
+}
+
+namespace {
+
+double channel(TColor color, int shift) {
+    const double value = static_cast<double>((color >> shift) & 0xFF) / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(TColor color) {
+    return 0.2126 * channel(color, 0) + 0.7152 * channel(color, 8) + 0.0722 * channel(color, 16);
+}
+
+TColor rgb(int red, int green, int blue) {
+    return static_cast<TColor>(red) | static_cast<TColor>(green) << 8 |
+           static_cast<TColor>(blue) << 16;
+}
+
+} // namespace
+
+double contrastRatio(TColor a, TColor b) {
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+TColor readableColour(TColor wanted, TColor face, TColor themeText, bool highContrast) {
+    constexpr double Readable = 4.5;
+    const bool dark = luminance(face) < 0.18;
+    if (!highContrast && !dark)
+        return wanted;
+    if (wanted == clBlack || contrastRatio(themeText, face) < Readable)
+        return themeText;
+    if (contrastRatio(wanted, face) >= Readable)
+        return wanted;
+    // The same hue, lighter on a dark face (darker on a light one), step by
+    // step towards white (black) until it reads.
+    const int red = static_cast<int>(wanted & 0xFF), green = static_cast<int>((wanted >> 8) & 0xFF),
+              blue = static_cast<int>((wanted >> 16) & 0xFF);
+    for (int step = 1; step <= 64; ++step) {
+        auto towards = [&](int value) {
+            const int end = dark ? 255 : 0;
+            const int top = std::max({red, green, blue});
+            // First the strongest channel to full, then all towards the end.
+            if (dark && top > 0 && top < 255 && step <= 32)
+                return std::min(255, value * (top + (255 - top) * step / 32) / top);
+            const int from = dark && top > 0 ? std::min(255, value * 255 / top) : value;
+            const int part = dark ? std::max(0, step - 32) : step;
+            return from + (end - from) * part / 32;
+        };
+        const TColor candidate = rgb(towards(red), towards(green), towards(blue));
+        if (contrastRatio(candidate, face) >= Readable)
+            return candidate;
+    }
+    return themeText;
 }
 
 void TLabel::fontChanged() {

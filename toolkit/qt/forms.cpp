@@ -385,8 +385,8 @@ void TForm::placeOnScreen() {
                 window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             if (screen) {
                 const QRect area = screen->availableGeometry();
-                outer.moveTo(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
-                             std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+                outer.moveTo(centredStart(area.x(), area.width(), outer.width()),
+                             centredStart(area.y(), area.height(), outer.height()));
             }
         }
         peer_->outer = outer;

@@ -43,7 +43,12 @@ LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(form, message, wParam, lParam);
     const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
-    SetTextColor(dc, win32::colour(win32::effectiveFont(*peer->control).Color));
+    const TColor wanted = win32::effectiveFont(*peer->control).Color;
+    SetTextColor(dc, (wanted & 0x80000000u)
+                         ? win32::colour(wanted)
+                         : readableColour(wanted, GetSysColor(background),
+                                          GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT),
+                                          win32::highContrast()));
     SetBkColor(dc, GetSysColor(background));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
@@ -324,8 +329,8 @@ void TForm::placeOnScreen() {
         RECT area{};
         if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
             area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        left = area.left + (area.right - area.left - width_) / 2;
-        top = area.top + (area.bottom - area.top - height_) / 2;
+        left = centredStart(area.left, area.right - area.left, width_);
+        top = centredStart(area.top, area.bottom - area.top, height_);
     }
     SetWindowPos(peer_->hwnd, nullptr, left, top, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
 }

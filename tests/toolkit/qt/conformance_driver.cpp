@@ -224,7 +224,14 @@ class QtDriver final : public Driver {
     bool allAnswered() override { return answers_.empty(); }
     int unexpected() override { return unexpected_; }
 
-    bool enabled(const TForm& form) override { return qt::widget(form)->isEnabled(); }
+    // A shown form is blocked by an application-modal window over it.
+    bool enabled(const TForm& form) override {
+        QWidget* window = qt::widget(form);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window->isVisible() && modal && modal != window)
+            return false;
+        return window->isEnabled();
+    }
     void minimise(TForm& form) override {
         qt::widget(form)->showMinimized();
         settle();
