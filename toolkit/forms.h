@@ -1,10 +1,11 @@
 #pragma once
 
 // Our window toolkit: applications, forms and their controls in the shape the
-// editor's windows are written against. Two backends implement it, chosen when
-// the program is built: Qt 6 Widgets (toolkit/qt) and plain Win32
-// (toolkit/win32). Nothing here names a type of either; each backend keeps its
-// own window objects behind the Peer types it defines.
+// editor's windows are written against. Three backends implement it, chosen
+// when the program is built: Qt 6 Widgets (toolkit/qt), plain Win32
+// (toolkit/win32) and the browser's DOM (toolkit/web). Nothing here names a
+// type of any of them; each backend keeps its own window objects behind the
+// Peer types it defines.
 
 #include <cstdint>
 #include <functional>
@@ -82,8 +83,14 @@ class TComponent : public TObject {
     TForm& Owner() const { return owner_; }
     TApplication& Application() const;
 
+    // The name the window definition gives the component ("AddBtn"), for
+    // whoever looks at the windows from outside: tests, screen readers.
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+
   private:
     TForm& owner_;
+    std::string name_;
 };
 
 // A control placed in its form's client area, in pixels.

@@ -120,6 +120,27 @@ TForm1::TForm1(TApplication& application, ProgramState& state, std::string ownPa
     SaveDialog1 = new TSaveDialog(*this);
     HelpBtn = button(*this, "Help", 288, 416, 75, 25, 9);
     ApplyTabOrder();
+    const std::pair<TComponent*, const char*> names[] = {{this, "Form1"},
+                                                         {ClassRG, "ClassRG"},
+                                                         {CountryRG, "CountryRG"},
+                                                         {AvailLB, "AvailLB"},
+                                                         {CurrentLB, "CurrentLB"},
+                                                         {Label1, "Label1"},
+                                                         {Label2, "Label2"},
+                                                         {AddBtn, "AddBtn"},
+                                                         {RemoveBtn, "RemoveBtn"},
+                                                         {Label3, "Label3"},
+                                                         {SlotsLbl, "SlotsLbl"},
+                                                         {CountryLbl, "CountryLbl"},
+                                                         {ClassLbl, "ClassLbl"},
+                                                         {ReadDRAVBtn, "ReadDRAVBtn"},
+                                                         {GetDRAVBtn, "GetDRAVBtn"},
+                                                         {WriteDRAVBtn, "WriteDRAVBtn"},
+                                                         {OpenDialog1, "OpenDialog1"},
+                                                         {SaveDialog1, "SaveDialog1"},
+                                                         {HelpBtn, "HelpBtn"}};
+    for (const auto& [component, name] : names)
+        component->SetName(name);
 
     // Wired last: building the window raises no event.
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
