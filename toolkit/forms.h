@@ -269,6 +269,8 @@ class TApplication {
     bool running_ = false;
 };
 
+// The title of a program file's name or path (bytes of the file system's
+// code page), as TApplication::Title gives it.
 std::string applicationTitle(const std::string& programName);
 
 } // namespace rivure

@@ -189,19 +189,6 @@ void handleMessage(MSG& message) {
 
 } // namespace
 
-std::string applicationTitle(const std::string& programName) {
-    // The name comes from the ANSI file functions; cut it in wide characters,
-    // where no byte of a double-byte character can pass for a backslash.
-    std::wstring name = win32::wide(programName);
-    const std::size_t slash = name.find_last_of(L"/\\");
-    if (slash != std::wstring::npos)
-        name = name.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return win32::utf8(name);
-}
-
 // TComponent, TControl
 
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rivure;
@@ -72,8 +74,24 @@ class Conformance : public ::testing::Test {
     }
     void show() {
         form->ApplyTabOrder();
-        form->Show();
-        user.settle();
+        showAndWait(*form);
+    }
+    // Shows the form and waits, a few seconds at most, until it is active
+    // and stays where it is.
+    void showAndWait(TForm& shown) {
+        shown.Show();
+        Rect last{-1, -1, -1, -1};
+        int still = 0;
+        for (int wait = 0; wait < 300 && still < 3; ++wait) {
+            user.settle();
+            const Rect now = user.bounds(shown);
+            const bool same = now.left == last.left && now.top == last.top &&
+                              now.width == last.width && now.height == last.height;
+            still = user.active(shown) && same ? still + 1 : 0;
+            last = now;
+            if (still < 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     // The control among these that holds the focus; null for none.
     TControl* focus(std::initializer_list<TControl*> controls) {
@@ -294,8 +312,7 @@ TEST_F(Conformance, EscapeInAMemoDoesNothing) {
     helpMemo->SetTabOrder(0);
     helpMemo->Lines().Add("text");
     help->ApplyTabOrder();
-    help->Show();
-    user.settle();
+    showAndWait(*help);
     ASSERT_TRUE(user.focused(*helpMemo));
     user.press(Key::Escape);
     EXPECT_TRUE(help->Visible()) << "Escape closed the window";
@@ -327,8 +344,7 @@ TEST_F(Conformance, AFormShownAgainWhileMinimisedIsRestored) {
     show();
     user.minimise(*form);
     ASSERT_TRUE(user.minimised(*form));
-    form->Show();
-    user.settle();
+    showAndWait(*form);
     EXPECT_FALSE(user.minimised(*form));
     EXPECT_TRUE(form->Visible());
 }
@@ -339,8 +355,7 @@ TEST_F(Conformance, ACentredFormLargerThanTheWorkAreaKeepsItsTopLeftOnIt) {
     application.CreateForm(large);
     large->SetPosition(TPosition::poScreenCenter);
     large->SetBounds(0, 0, area.width + 300, area.height + 200);
-    large->Show();
-    user.settle();
+    showAndWait(*large);
     const Rect placed = user.bounds(*large);
     EXPECT_EQ(placed.left, area.left);
     EXPECT_EQ(placed.top, area.top);
@@ -349,8 +364,7 @@ TEST_F(Conformance, ACentredFormLargerThanTheWorkAreaKeepsItsTopLeftOnIt) {
     application.CreateForm(small);
     small->SetPosition(TPosition::poScreenCenter);
     small->SetBounds(0, 0, 300, 200);
-    small->Show();
-    user.settle();
+    showAndWait(*small);
     const Rect centred = user.bounds(*small);
     EXPECT_NEAR(centred.left, area.left + (area.width - 300) / 2, 1);
     EXPECT_NEAR(centred.top, area.top + (area.height - 200) / 2, 1);
