@@ -7,8 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace rivure {
@@ -89,47 +94,76 @@ std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> i
 
 namespace {
 
-bool isDirectory(std::FILE* file, const std::string& path) {
+// Opens path for reading, or nothing with error set. A RegularFile is opened
+// without waiting and must be one.
+std::FILE* openFile(const std::string& path, FileStream::Kind kind, int& error) {
 #ifdef _WIN32
-    (void)file;
     std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = EISDIR; // fopen would open a directory on some systems, and reads then fail
+        return nullptr;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = errno != 0 ? errno : EIO;
+        return nullptr;
+    }
+    // A console, a pipe or NUL is no file on disk. (Not met under Wine's tests.)
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (kind == FileStream::Kind::RegularFile && GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        error = NotARegularFile;
+        return nullptr;
+    }
+    return file;
 #else
-    (void)path;
+    const bool regularOnly = kind == FileStream::Kind::RegularFile;
+    const int descriptor =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
+    if (descriptor < 0) {
+        error = errno;
+        return nullptr;
+    }
     struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (regularOnly && !S_ISREG(status.st_mode))) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : regularOnly ? NotARegularFile : errno;
+        ::close(descriptor);
+        return nullptr;
+    }
+    if (regularOnly) {
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+            ::close(descriptor);
+            return nullptr;
+        }
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        error = errno;
+        ::close(descriptor);
+    }
+    return file;
 #endif
 }
 
 } // namespace
 
-std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error) {
+std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error, Kind kind) {
     // The path as written names the file in nearly every case; opening it
-    // straight away spares the look-ups. Any failure takes the full way below,
-    // which then tells why.
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        if (!isDirectory(file, path)) {
-            std::setvbuf(file, nullptr, _IONBF, 0);
-            return std::unique_ptr<FileStream>(new FileStream(file));
-        }
-        std::fclose(file);
+    // straight away spares the look-ups. A missing file takes the full way
+    // below, which then tells why.
+    std::FILE* file = openFile(path, kind, error);
+    if (file == nullptr && error == ENOENT) {
+        const std::optional<std::string> actual = resolvePath(path);
+        if (!actual)
+            return nullptr;
+        file = openFile(*actual, kind, error);
     }
-    const std::optional<std::string> actual = resolvePath(path);
-    if (!actual) {
-        error = ENOENT;
+    if (file == nullptr)
         return nullptr;
-    }
-    std::error_code ignored;
-    if (std::filesystem::is_directory(*actual, ignored)) {
-        error = EISDIR; // fopen would open a directory on some systems, and reads then fail
-        return nullptr;
-    }
-    errno = 0;
-    std::FILE* file = std::fopen(actual->c_str(), "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? errno : EIO;
-        return nullptr;
-    }
     // Our own buffer does the buffering; stdio would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::unique_ptr<FileStream>(new FileStream(file));
@@ -154,13 +188,19 @@ std::optional<std::int64_t> FileStream::length() {
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset != filePosition_) {
         if (seekFile(file_, offset, SEEK_SET) != 0) {
+            failed(errno != 0 ? errno : EIO);
             filePosition_ = -1;
             return 0;
         }
         filePosition_ = offset;
     }
+    errno = 0;
     const std::size_t count = std::fread(into.data(), 1, into.size(), file_);
     filePosition_ += static_cast<std::int64_t>(count);
+    if (count < into.size() && std::ferror(file_)) {
+        failed(errno != 0 ? errno : EIO);
+        std::clearerr(file_);
+    }
     return count;
 }
 

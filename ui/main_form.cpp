@@ -159,6 +159,8 @@ bool TForm1::LoadEquipmentImage() {
     case EquipmentLoad::Loaded:
         return true;
     case EquipmentLoad::CannotOpen:
+    case EquipmentLoad::NotAFile:   // a device or a pipe: never read, never waited for
+    case EquipmentLoad::CannotRead: // never a catalogue of the names that were not read
         Application().MessageBox("Could not open the Equipment file       closing now",
                                  "Fatal File Error", MB_OK);
         return false;

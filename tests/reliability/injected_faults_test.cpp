@@ -210,7 +210,7 @@ TEST_F(InjectedFaults, ReadErrorsAreReportedWithTheirCause) {
          "pgdlist: cannot read " + exe.string() + ": " + eio()},
         {"game executable, patched", true, "Panzer.exe", 1,
          "pgdpatch: cannot read " + exe.string() + ": " + eio()},
-        {"DRAV file", true, "one.txt", 1, "pgdpatch: cannot read " + file + ": " + eio()},
+        {"DRAV file", true, "one.txt", 1, "pgdpatch: " + file + ": cannot read it: " + eio()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +235,8 @@ TEST_F(InjectedFaults, ReadErrorsAreReportedWithTheirCause) {
         patch({file}, test::failing("fread,read", 1, "EIO", "Panzer.exe", false,
                                     "truncate -s 900000 '" + exe.string() + "'"));
     EXPECT_EQ(cut.status, 1) << cut.err;
-    EXPECT_TRUE(contains(cut.err, exe.string() + " changed while it was read")) << cut.err;
+    EXPECT_TRUE(contains(cut.err, "cannot read " + exe.string() + ": it changed while it was read"))
+        << cut.err;
 }
 
 // An equipment file that is a device gives no catalogue of empty names.
