@@ -174,7 +174,8 @@ std::string_view exitStatusHelp() {
            "  2  bad usage\n"
            "  3  nothing could be written: the output, or the game's executable (which\n"
            "     then was not changed, unless the message says where its backup is)\n"
-           "  4  pgdpatch: the check after writing failed and the original was put back\n";
+           "  4  pgdpatch: the check after writing failed and the original was put back\n"
+           "  5  pgdpatch: the game was changed, but the summary could not be written\n";
 }
 
 std::string versionLine(std::string_view program) {

@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -174,29 +175,41 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
           std::to_string(after.FreeSlots()) + " after\n");
 }
 
+// What the game holds after a run that changed it, for a summary that could
+// not be shown; empty while the game is unchanged.
+std::string changedGame;
+
 // Standard output in one piece; a failure to write it is reported.
 int finish(int status) {
     if (cli::writeText(stdout, cli::shownMessage(summaryText)))
         return status;
-    const int failed =
-        fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
+    const std::string reason = std::string("cannot write standard output: ") + std::strerror(errno);
     std::clearerr(stdout); // told here, once
-    return failed;
+    if (!changedGame.empty())
+        return fail(cli::NotShown, reason + "; the game was changed: " + changedGame);
+    return fail(cli::NotWritten, reason);
 }
 
 // A game executable that cannot be opened is a game file that cannot be
-// used, as in pgdlist; it is told so before the lock beside it is tried.
-std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
+// used, as in pgdlist; it is told so before the lock beside it is tried. A
+// pipe or a device is refused without waiting on it. With missingAllowed
+// (--restore, which makes it again), a missing one is no fault.
+std::optional<int> missingExecutable(const rivure::GamePaths& paths, bool missingAllowed = false) {
     int failure = 0;
-    if (rivure::FileStream::open(paths.GameExePath, failure))
+    if (rivure::FileStream::open(paths.GameExePath, failure,
+                                 rivure::FileStream::Kind::RegularFile) ||
+        (missingAllowed && failure == ENOENT))
         return std::nullopt;
-    return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
-                                    rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
-                                    "; nothing was changed");
+    const rivure::ListLoad outcome = failure == rivure::NotARegularFile
+                                         ? rivure::ListLoad::NotAFile
+                                         : rivure::ListLoad::CannotOpen;
+    return fail(cli::CannotUse,
+                rivure::loadMessage(rivure::ListLoadResult{outcome, failure, paths.GameExePath}) +
+                    "; nothing was changed");
 }
 
 int restore(const rivure::GamePaths& paths) {
-    if (const std::optional<int> status = missingExecutable(paths))
+    if (const std::optional<int> status = missingExecutable(paths, true))
         return *status;
     std::string error;
     const std::unique_ptr<rivure::FileLock> lock =
@@ -207,6 +220,7 @@ int restore(const rivure::GamePaths& paths) {
     const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
     switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
     case rivure::RestoreOutcome::Restored:
+        changedGame = exe + " holds the bytes of its backup " + report.backupPath;
         print("Restored " + exe + " from its backup " + report.backupPath +
               "; the backup was kept.\n");
         return finish(cli::Done);
@@ -334,6 +348,8 @@ int run(int argc, char** argv) {
     case rivure::PatchOutcome::CheckFailed:
         return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
     }
+    changedGame =
+        game->path + " holds the list of " + file + ", and its backup is " + report.backupPath;
     summary("Applied " + file + " to " + game->path + ":");
     if (report.backupMade)
         print("Backup: the original executable was copied to " + report.backupPath + ".\n");
@@ -347,6 +363,11 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader of standard output that went away is a failed write, told and
+    // followed by the lock's release, not a death part way through the run.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     int status = run(argc, argv);
     // What could not be shown counts as a failure: the user was not told.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -354,7 +375,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
                      std::strerror(failure));
         std::fflush(stderr);
-        status = status == cli::Done ? cli::NotWritten : status;
+        status = status != cli::Done   ? status
+                 : changedGame.empty() ? cli::NotWritten
+                                       : cli::NotShown;
     } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
         status = status == cli::Done ? cli::NotWritten : status;
     }
