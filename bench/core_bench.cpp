@@ -93,17 +93,19 @@ void BM_PurchaseListLoad(benchmark::State& state) {
 }
 
 // Open, one read of the bytes from the start of the scan window to the end of
-// the list, a memchr walk over the window to the marker, close.
+// the list into a fresh buffer (the load keeps none between calls), a memchr
+// walk over the window to the marker, close.
 void BM_PurchaseListLoad_Floor(benchmark::State& state) {
     const Fixture& f = fixture();
     const std::size_t listEnd = LateMarker + sizeof ListMarker + MarkerGap + 2 * RawListLength;
-    std::vector<unsigned char> buffer(listEnd - ScanStart);
+    const std::size_t length = listEnd - ScanStart;
     for (auto _ : state) {
+        const std::unique_ptr<unsigned char[]> buffer(new unsigned char[length]);
         const int fd = openOrThrow(f.paths.GameExePath, O_RDONLY);
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), ScanStart);
+        const ssize_t got = ::pread(fd, buffer.get(), length, ScanStart);
         ::close(fd);
-        const unsigned char* at = buffer.data();
-        const unsigned char* const windowEnd = buffer.data() + (ScanEnd - ScanStart);
+        const unsigned char* at = buffer.get();
+        const unsigned char* const windowEnd = buffer.get() + (ScanEnd - ScanStart);
         while ((at = static_cast<const unsigned char*>(std::memchr(at, 'D', windowEnd - at))) &&
                std::memcmp(at, ListMarker, sizeof ListMarker) != 0)
             ++at;
@@ -225,18 +227,23 @@ void BM_WriteListFile_Floor(benchmark::State& state) {
     }
 }
 
-// The same bytes written whole or not at all at its least: a new file beside
-// the target, one write, fsync, close, rename over the target.
+// The same bytes written whole or not at all at its least, with the same
+// durability as the export: a new file beside the target, one write, fsync,
+// close, rename over the target, fsync of the directory.
 void BM_WriteListFile_FloorSynced(benchmark::State& state) {
     const Fixture& f = fixture();
     const std::string temporary = f.floorPath + ".tmp";
+    const std::string directory = f.directory.string();
     for (auto _ : state) {
         const int fd = openOrThrow(temporary, O_WRONLY | O_CREAT | O_EXCL);
         const ssize_t put = ::write(fd, f.exportBytes.data(), f.exportBytes.size());
         const int synced = ::fsync(fd);
         ::close(fd);
         const int renamed = ::rename(temporary.c_str(), f.floorPath.c_str());
-        benchmark::DoNotOptimize(put + synced + renamed);
+        const int dir = openOrThrow(directory, O_RDONLY | O_DIRECTORY);
+        const int dirSynced = ::fsync(dir);
+        ::close(dir);
+        benchmark::DoNotOptimize(put + synced + renamed + dirSynced);
     }
 }
 

@@ -17,7 +17,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -77,20 +76,22 @@ void BM_ApplyList(benchmark::State& state) {
     }
 }
 
-// Open, one read of the whole executable, a new file beside it with one
-// write, fsync and close, the rename, the directory's fsync.
+// Open, one read of the whole executable into a fresh buffer (pgdpatch keeps
+// none between runs), a new file beside it with one write, fsync and close,
+// the rename, the directory's fsync.
 void BM_ApplyList_Floor(benchmark::State& state) {
     const Fixture& f = fixture();
     const std::string temporary = (f.directory / "Exe" / "floor.tmp").string();
     const std::string directory = (f.directory / "Exe").string();
     const std::string exe = f.paths.GameExePath;
-    std::vector<char> buffer(static_cast<std::size_t>(fs::file_size(exe)));
+    const auto length = static_cast<std::size_t>(fs::file_size(exe));
     for (auto _ : state) {
+        const std::unique_ptr<char[]> buffer(new char[length]);
         const int in = ::open(exe.c_str(), O_RDONLY);
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        const ssize_t got = ::read(in, buffer.get(), length);
         ::close(in);
         const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        const ssize_t put = ::write(out, buffer.data(), buffer.size());
+        const ssize_t put = ::write(out, buffer.get(), length);
         const int synced = ::fsync(out);
         ::close(out);
         const int renamed = ::rename(temporary.c_str(), exe.c_str());

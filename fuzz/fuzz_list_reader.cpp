@@ -83,6 +83,30 @@ void checkAccepted(const rivure::ListTextContents& contents) {
     FUZZ_CHECK(sameLists(*unpacked, list));
 }
 
+// The lines of the bytes as the reader counts them: a line ends with LF or
+// CR LF, and, in a file whose first line end is a CR alone followed by more,
+// with a CR alone too.
+long linesOf(const std::string& bytes) {
+    enum class Ends { NotYetSeen, Lf, Cr } ends = Ends::NotYetSeen;
+    long lines = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+            if (bytes[i] == '\r')
+                ++i;
+            if (ends == Ends::NotYetSeen)
+                ends = Ends::Lf;
+            ++lines;
+        } else if (bytes[i] == '\r') {
+            if (ends == Ends::NotYetSeen && i + 1 < bytes.size())
+                ends = Ends::Cr;
+            if (ends == Ends::Cr)
+                ++lines;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -107,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(contents->list.PurchaseTable == before->list.PurchaseTable);
     FUZZ_CHECK(contents->list.UsedSlots == before->list.UsedSlots);
     FUZZ_CHECK(contents->unitLines.size() == 1 && contents->unitLines[0].name == "kept");
-    const long lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    const long lines = linesOf(bytes);
     FUZZ_CHECK(error.line >= 1 && error.line <= lines + 1);
     FUZZ_CHECK(!error.what.empty());
     const std::string message = rivure::listTextErrorMessage("drav.txt", error);

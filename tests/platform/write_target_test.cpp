@@ -49,6 +49,8 @@ struct Writer {
     // Writes target, as the user asUser when given; returns what was told.
     Told (*write)(const std::string& target, std::optional<unsigned> asUser);
     const std::string& (*bytes)(); // what a written target holds
+    // Why the writer cannot run as user on this machine; empty when it can.
+    std::string (*cannotRunAs)(unsigned user);
 };
 
 void PrintTo(const Writer& writer, std::ostream* out) {
@@ -113,9 +115,31 @@ const std::string& pgdlistBytes() {
     return listingGame().listing;
 }
 
+std::string editorCannotRunAs(unsigned) {
+    return "";
+}
+
+// pgdlist as another user: a copy where that user can reach it when the build
+// lies where only its owner can, and the game readable to that user.
+std::string pgdlistCannotRunAs(unsigned user) {
+    std::string why;
+    if (!test::programForUser(PGDLIST_PATH, user, why))
+        return why;
+    const fs::path& game = listingGame().dir.path();
+    if (!test::userCanAccess(game, user, R_OK | X_OK))
+        return "user " + std::to_string(user) + " cannot read the generated game in " +
+               game.string();
+    return "";
+}
+
 Told pgdlistWrite(const std::string& target, std::optional<unsigned> asUser) {
+    std::string why;
+    const std::optional<std::string> program =
+        asUser ? test::programForUser(PGDLIST_PATH, *asUser, why) : PGDLIST_PATH;
+    if (!program)
+        return {false, why};
     const test::Outcome outcome =
-        test::runProgram(PGDLIST_PATH, {"--game", listingGame().dir.path().string(), "-o", target},
+        test::runProgram(*program, {"--game", listingGame().dir.path().string(), "-o", target},
                          std::nullopt, std::nullopt, asUser);
     if (outcome.status == 0 && outcome.err.empty())
         return {true, ""};
@@ -127,8 +151,8 @@ Told pgdlistWrite(const std::string& target, std::optional<unsigned> asUser) {
     return {false, message};
 }
 
-const Writer Writers[] = {{"EditorWrite", editorWrite, editorBytes},
-                          {"PgdlistOutput", pgdlistWrite, pgdlistBytes}};
+const Writer Writers[] = {{"EditorWrite", editorWrite, editorBytes, editorCannotRunAs},
+                          {"PgdlistOutput", pgdlistWrite, pgdlistBytes, pgdlistCannotRunAs}};
 
 // One target: how it is made and what must hold afterwards.
 struct Place {
@@ -444,6 +468,8 @@ TEST_P(WriteTarget, GetsTheBytesOrIsRefusedAndKeptAsItWas) {
     std::string skip;
     const std::optional<std::string> path = target.make(place, skip);
     if (!path)
+        GTEST_SKIP() << skip;
+    if (asUser && !(skip = writer.cannotRunAs(*asUser)).empty())
         GTEST_SKIP() << skip;
     const std::string& bytes = writer.bytes();
     ASSERT_FALSE(bytes.empty());

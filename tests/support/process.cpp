@@ -4,6 +4,8 @@
 #include "tools/demogame/demo_game.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #ifndef _WIN32
 #include <csignal>
@@ -88,5 +90,49 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     outcome.err = demo::readBytes(err);
     return outcome;
 }
+
+#ifndef _WIN32
+bool userCanAccess(const std::filesystem::path& path, unsigned user, int mode) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+        ::_exit(dropped && ::access(path.c_str(), mode) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+std::optional<std::string> programForUser(const std::string& program, unsigned user,
+                                          std::string& why) {
+    namespace fs = std::filesystem;
+    if (userCanAccess(program, user, X_OK))
+        return program;
+    static std::map<std::string, std::unique_ptr<TempDir>> copies;
+    std::unique_ptr<TempDir>& dir = copies[program];
+    const std::string whose = "user " + std::to_string(user);
+    if (!dir) {
+        dir = std::make_unique<TempDir>();
+        const fs::path copy = *dir / fs::path(program).filename().string();
+        std::error_code error;
+        fs::permissions(dir->path(), fs::perms(0755), error);
+        if (!error)
+            fs::copy_file(program, copy, error);
+        if (!error)
+            fs::permissions(copy, fs::perms(0755), error);
+        if (error) {
+            why = "cannot copy " + program + " where " + whose + " can run it: " + error.message();
+            return std::nullopt;
+        }
+    }
+    const fs::path copy = *dir / fs::path(program).filename().string();
+    if (!userCanAccess(copy, user, X_OK)) {
+        why = whose + " can run neither " + program + " nor its copy " + copy.string();
+        return std::nullopt;
+    }
+    return copy.string();
+}
+#endif
 
 } // namespace rivure::test

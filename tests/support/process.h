@@ -47,4 +47,19 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
                       RunOptions{std::nullopt, stdoutPath, fileSizeLimit, asUser});
 }
 
+#ifndef _WIN32
+// True when user (as user and group, with no other groups) may access path with
+// mode (as access(2) takes it: R_OK, X_OK...), every directory on its way
+// included. Needs root.
+bool userCanAccess(const std::filesystem::path& path, unsigned user, int mode);
+
+// A copy of program that user can run, for a test that runs it as that user
+// while the build lies where only its owner may enter (a clone under /root).
+// The copy lies in a directory of its own under the temporary directory,
+// readable and executable by all, and stays for the rest of the test program.
+// Nothing when no such copy can be made; why then says why.
+std::optional<std::string> programForUser(const std::string& program, unsigned user,
+                                          std::string& why);
+#endif
+
 } // namespace rivure::test

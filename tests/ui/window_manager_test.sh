@@ -64,35 +64,85 @@ manager_ready || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1
 read -r AREA_X AREA_Y AREA_W AREA_H < <(xprop -root _NET_WORKAREA |
     sed 's/.*= //; s/,/ /g' | awk '{print $1, $2, $3, $4}')
 
-# x y width height of a window on the root window.
+# The output of an X query, asked again while it fails or says nothing, until
+# it answers or 20 s pass. A query that walks the window tree fails (BadWindow)
+# when a window goes during the walk, and the editor and the window manager
+# make and destroy windows all the time; a failed query means "not yet".
+x_query() { # command...
+    local deadline=$((SECONDS + 20)) output
+    while :; do
+        if output="$("$@" 2>/dev/null)" && [ -n "$output" ]; then
+            printf '%s\n' "$output"
+            return 0
+        fi
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+# x y width height of a window on the root window, in one query.
+geometry_now() {
+    local info
+    info="$(xwininfo -id "$1")" || return 1
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}' <<<"$info"
+}
 geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-        /^ *Width/ {w = $NF} /^ *Height/ {h = $NF} END {print x, y, w, h}'
+    x_query geometry_now "$1"
 }
 # The frame the window manager put around a client: the client's parent.
+frame_now() {
+    local info
+    info="$(xwininfo -children -id "$1")" || return 1
+    awk '/Parent window id/ {print $4}' <<<"$info"
+}
 frame_of() {
-    xwininfo -children -id "$1" | awk '/Parent window id/ {print $4}'
+    x_query frame_now "$1"
 }
 # The frame's geometry once it is the expected one and has stayed so for half
-# a second, or, when it never becomes that within 10 s or moves away again,
+# a second, or, when it never becomes that within 15 s or moves away again,
 # the last one seen. The window manager and the editor may take a moment on a
-# loaded machine; where the frame settles is what counts.
+# loaded machine; where the frame settles is what counts. A query that fails
+# is asked again and counts neither way.
 settled_frame() { # client expected-geometry
-    local current="" stayed=0
-    for _ in $(seq 100); do
-        current="$(geometry "$(frame_of "$1")")"
-        if [ "$current" = "$2" ]; then
-            stayed=$((stayed + 1))
-            [ $stayed -ge 5 ] && break
-        elif [ $stayed -gt 0 ]; then
-            break
+    local current="" seen frame stayed=0 deadline=$((SECONDS + 15))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if frame="$(frame_now "$1" 2>/dev/null)" && [ -n "$frame" ] &&
+            seen="$(geometry_now "$frame" 2>/dev/null)"; then
+            current="$seen"
+            if [ "$current" = "$2" ]; then
+                stayed=$((stayed + 1))
+                [ $stayed -ge 5 ] && break
+            elif [ $stayed -gt 0 ]; then
+                break
+            fi
         fi
         sleep 0.1
     done
     echo "$current"
 }
+visible_window_now() { # pid title
+    local found
+    found="$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$")" || return 1
+    head -1 <<<"$found"
+}
 find_window() { # pid title
-    timeout 10 xdotool search --all --sync --onlyvisible --pid "$1" --name "^$2\$" | head -1
+    x_query visible_window_now "$1" "$2" || true
+}
+frame_extents_now() { # client: left right top bottom
+    local extents
+    extents="$(xprop -id "$1" _NET_FRAME_EXTENTS)" || return 1
+    grep -q '=' <<<"$extents" || return 1
+    sed 's/.*= //; s/,/ /g' <<<"$extents"
+}
+# True once none of the windows given exists any more, within 20 s.
+windows_gone() { # window...
+    local deadline=$((SECONDS + 20)) window
+    for window in "$@"; do
+        while xwininfo -id "$window" >/dev/null 2>&1; do
+            [ "$SECONDS" -ge "$deadline" ] && return 1
+            sleep 0.1
+        done
+    done
 }
 
 EXPECTED_X=$((AREA_X + (AREA_W - 640) / 2))
@@ -115,9 +165,9 @@ for launch in $(seq "$LAUNCHES"); do
         failures=$((failures + 1))
     fi
     # The frame's extents as the window manager states them agree.
-    read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS |
-        sed 's/.*= //; s/,/ /g')
-    read -r cx cy cw ch < <(geometry "$main")
+    main_frame="$(frame_of "$main" || true)"
+    read -r left right top bottom < <(x_query frame_extents_now "$main" || true)
+    read -r cx cy cw ch < <(geometry "$main" || true)
     if [ "$((cx - left)) $((cy - top)) $((cw + left + right)) $((ch + top + bottom))" != \
         "$x $y $w $h" ]; then
         echo "launch $launch: client $cx,$cy ${cw}x$ch in extents $left,$right,$top,$bottom" \
@@ -128,10 +178,12 @@ for launch in $(seq "$LAUNCHES"); do
     # Help, clicked where a user clicks it: the help window at its place.
     xdotool mousemove $((cx + 288 + 37)) $((cy + 416 + 12)) click 1
     help="$(find_window "$EDITOR_PID" HelpForm)"
+    help_frame=""
     if [ -z "$help" ]; then
         echo "launch $launch: Help showed no help window"
         failures=$((failures + 1))
     else
+        help_frame="$(frame_of "$help" || true)"
         read -r hx hy hw hh < <(settled_frame "$help" "235 195 496 424")
         if [ "$hx $hy $hw $hh" != "235 195 496 424" ]; then
             echo "launch $launch: help window frame at $hx,$hy size ${hw}x$hh;" \
@@ -142,6 +194,12 @@ for launch in $(seq "$LAUNCHES"); do
     kill "$EDITOR_PID"
     wait "$EDITOR_PID" 2>/dev/null || true
     EDITOR_PID=""
+    # The next launch starts on a desktop without this one's windows and frames.
+    # shellcheck disable=SC2086 # the windows that were found, none when empty
+    if ! windows_gone $main $main_frame $help $help_frame; then
+        echo "launch $launch: the ended editor's windows were still there after 20 s"
+        failures=$((failures + 1))
+    fi
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -20,11 +20,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace rivure {
 
@@ -200,6 +202,67 @@ class FormWidget final : public QWidget {
 
   private:
     TForm& form_;
+};
+
+// While the application is made, Qt's messages are held back: when no
+// display can be reached, Qt would print a few lines and abort; instead the
+// program says so in one line and exits with status 1. Once the application
+// stands, what was held back is passed on as Qt would have printed it.
+class PlatformStart {
+  public:
+    explicit PlatformStart(const std::string& programPath) {
+        const std::size_t slash = programPath.find_last_of('/');
+        program_ = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+        current_ = this;
+        previous_ = qInstallMessageHandler(&PlatformStart::handle);
+    }
+    ~PlatformStart() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        for (const Held& held : held_)
+            qt_message_output(held.type, QMessageLogContext(), held.text);
+    }
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+
+  private:
+    struct Held {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        PlatformStart& start = *current_;
+        if (type != QtFatalMsg) {
+            start.held_.push_back({type, text});
+            return;
+        }
+        const bool noDisplay =
+            std::getenv("QT_QPA_PLATFORM") == nullptr &&
+            (std::any_of(start.held_.begin(), start.held_.end(),
+                         [](const Held& held) {
+                             return held.text.contains(
+                                 QLatin1String("could not connect to display"));
+                         }) ||
+             (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr));
+        if (noDisplay) {
+            std::fprintf(stderr, "%s: no display: RIVUre's editor needs X11 or Wayland\n",
+                         start.program_.c_str());
+        } else {
+            if (start.previous_ != nullptr)
+                for (const Held& held : start.held_)
+                    start.previous_(held.type, context, held.text);
+            std::fprintf(stderr, "%s: %s\n", start.program_.c_str(),
+                         text.toLocal8Bit().constData());
+        }
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static inline PlatformStart* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    std::string program_;
+    std::vector<Held> held_;
 };
 
 } // namespace
@@ -379,7 +442,10 @@ TApplication::TApplication(const std::string& programName)
     if (QCoreApplication::instance() == nullptr) {
         toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
         toolkitArgv[0] = toolkitProgramName.data();
-        peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        {
+            const PlatformStart start(toolkitProgramName);
+            peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        }
         // The toolkit's default font for whatever has none of its own, set
         // before any widget exists: a widget made in Qt's default font
         // would have that face found and loaded only to be replaced.

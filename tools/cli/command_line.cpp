@@ -182,6 +182,13 @@ std::string versionLine(std::string_view program) {
     return std::string(program) + " (RIVUre) " + RIVURE_VERSION;
 }
 
+std::string placementHint(const std::optional<std::string>& gameDir, const GamePaths& paths) {
+    if (gameDir || !holdsNoGame(paths))
+        return {};
+    return "; unpack RIVURE in the game directory, beside its Exe and Dat directories, or name "
+           "the game with --game DIR";
+}
+
 ExitStatus reportBadUsage(const Syntax& syntax, std::string_view problem) {
     std::string text(syntax.program);
     text.append(": ").append(problem).append("\n").append(usageLine(syntax)).append("\n");

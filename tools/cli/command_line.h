@@ -4,8 +4,11 @@
 // driven by a table of each tool's options, the options every tool takes,
 // and one meaning per exit status.
 
+#include "gamefiles/game_locations.h"
+
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -86,6 +89,11 @@ std::string_view exitStatusHelp();
 
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);
+
+// What a message about a game file that cannot be opened adds when the
+// program found the game by its own location (no gameDir) and that directory
+// holds neither Exe nor Dat: where RIVURE must be unpacked. Empty otherwise.
+std::string placementHint(const std::optional<std::string>& gameDir, const GamePaths& paths);
 
 // Says on standard error what is wrong with the command line, then the usage
 // line; returns BadUsage.

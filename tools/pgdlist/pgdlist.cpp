@@ -82,7 +82,8 @@ int run(int argc, char** argv) {
     auto list = std::make_unique<rivure::PurchaseList>();
     const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::loadMessage(listLoad));
+        return fail(cli::CannotUse,
+                    rivure::loadMessage(listLoad) + cli::placementHint(game, paths));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult equipment =

@@ -6,7 +6,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "gamefiles/list_patch.h"
+#include "gamefiles/list_apply.h"
 #include "model/list_difference.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,9 +84,6 @@ constexpr std::string_view About =
     "executable meanwhile. To undo a change: pgdpatch --restore.\n"
     "\n"
     "FILE - reads the file from standard input.\n";
-
-// How long a run waits for another one that patches the same game.
-constexpr std::chrono::milliseconds LockWait{2000};
 
 // What the run prints on standard output, written in one piece and checked.
 std::string summaryText;
@@ -190,174 +187,161 @@ int finish(int status) {
     return fail(cli::NotWritten, reason);
 }
 
-// A game executable that cannot be opened is a game file that cannot be
-// used, as in pgdlist; it is told so before the lock beside it is tried. A
-// pipe or a device is refused without waiting on it. With missingAllowed
-// (--restore, which makes it again), a missing one is no fault.
-std::optional<int> missingExecutable(const rivure::GamePaths& paths, bool missingAllowed = false) {
-    int failure = 0;
-    if (rivure::FileStream::open(paths.GameExePath, failure,
-                                 rivure::FileStream::Kind::RegularFile) ||
-        (missingAllowed && failure == ENOENT))
-        return std::nullopt;
-    const rivure::ListLoad outcome = failure == rivure::NotARegularFile
-                                         ? rivure::ListLoad::NotAFile
-                                         : rivure::ListLoad::CannotOpen;
-    return fail(cli::CannotUse,
-                rivure::loadMessage(rivure::ListLoadResult{outcome, failure, paths.GameExePath}) +
-                    "; nothing was changed");
+// The exit status of each outcome of the apply use case.
+constexpr std::array<std::pair<rivure::ApplyOutcome, int>, 16> StatusOf{{
+    {rivure::ApplyOutcome::Ready, cli::Done},
+    {rivure::ApplyOutcome::NothingToChange, cli::Done},
+    {rivure::ApplyOutcome::Applied, cli::Done},
+    {rivure::ApplyOutcome::Restored, cli::Done},
+    {rivure::ApplyOutcome::AlreadyRestored, cli::Done},
+    {rivure::ApplyOutcome::NoExecutable, cli::CannotUse},
+    {rivure::ApplyOutcome::NotLocked, cli::NotWritten},
+    {rivure::ApplyOutcome::CannotRead, cli::CannotUse},
+    {rivure::ApplyOutcome::DoesNotFit, cli::CannotUse},
+    {rivure::ApplyOutcome::NoBackup, cli::CannotUse},
+    {rivure::ApplyOutcome::BackupUnusable, cli::CannotUse},
+    {rivure::ApplyOutcome::BackupFailed, cli::NotWritten},
+    {rivure::ApplyOutcome::WriteFailed, cli::NotWritten},
+    {rivure::ApplyOutcome::Changed, cli::NotWritten},
+    {rivure::ApplyOutcome::CheckFailed, cli::CheckFailed},
+    {rivure::ApplyOutcome::CheckFailedLeft, cli::NotWritten},
+}};
+
+int statusOf(rivure::ApplyOutcome outcome) {
+    for (const auto& [listed, status] : StatusOf)
+        if (listed == outcome)
+            return status;
+    return cli::NotWritten;
 }
 
-int restore(const rivure::GamePaths& paths) {
-    if (const std::optional<int> status = missingExecutable(paths, true))
+std::optional<std::string> gameDirOf(const cli::Parsed& parsed) {
+    if (const std::string* dir = parsed.value("--game"))
+        return *dir;
+    return std::nullopt;
+}
+
+// The failure a result tells, or nothing when it succeeded. file names the
+// DRAV file in messages.
+std::optional<int> failure(const rivure::ApplyResult& result, const cli::Parsed& parsed,
+                           const rivure::GamePaths& paths, const std::string& file = "") {
+    const int status = statusOf(result.outcome);
+    if (status == cli::Done)
+        return std::nullopt;
+    if (result.outcome == rivure::ApplyOutcome::DoesNotFit)
+        return fail(status, file + ": " + result.error);
+    if (result.outcome == rivure::ApplyOutcome::NoExecutable)
+        return fail(status, result.error + cli::placementHint(gameDirOf(parsed), paths));
+    return fail(status, result.error);
+}
+
+int restore(const cli::Parsed& parsed, const rivure::GamePaths& paths) {
+    const rivure::ApplyResult result = rivure::restoreGame(paths);
+    if (const std::optional<int> status = failure(result, parsed, paths))
         return *status;
-    std::string error;
-    const std::unique_ptr<rivure::FileLock> lock =
-        rivure::lockForPatching(paths.GameExePath, LockWait, error);
-    if (!lock)
-        return fail(cli::NotWritten, error + "; nothing was changed");
-    rivure::PatchReport report;
-    const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
-    case rivure::RestoreOutcome::Restored:
-        changedGame = exe + " holds the bytes of its backup " + report.backupPath;
-        print("Restored " + exe + " from its backup " + report.backupPath +
+    if (result.outcome == rivure::ApplyOutcome::Restored)
+        changedGame = result.exePath + " holds the bytes of its backup " + result.report.backupPath;
+    if (result.outcome == rivure::ApplyOutcome::Restored)
+        print("Restored " + result.exePath + " from its backup " + result.report.backupPath +
               "; the backup was kept.\n");
-        return finish(cli::Done);
-    case rivure::RestoreOutcome::AlreadyRestored:
-        print("Nothing to restore: " + exe + " holds the bytes of its backup " + report.backupPath +
-              ".\n");
-        return finish(cli::Done);
-    case rivure::RestoreOutcome::NoBackup:
-    case rivure::RestoreOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
-    case rivure::RestoreOutcome::Changed:
-    case rivure::RestoreOutcome::WriteFailed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
-    case rivure::RestoreOutcome::CheckFailed:
-        return fail(cli::NotWritten, report.error);
+    else
+        print("Nothing to restore: " + result.exePath + " holds the bytes of its backup " +
+              result.report.backupPath + ".\n");
+    return finish(cli::Done);
+}
+
+std::optional<rivure::GamePaths> located(const cli::Parsed& parsed) {
+    return rivure::locateGame(gameDirOf(parsed));
+}
+
+int cannotLocate() {
+    return fail(cli::CannotUse,
+                "cannot tell where pgdpatch is installed; name the game with --game DIR");
+}
+
+void warnOfUnits(const std::string& file, const rivure::ListTextContents& contents,
+                 const rivure::EquipmentCatalogue* catalogue) {
+    if (catalogue)
+        for (rivure::UnitWarning warning : rivure::checkUnits(contents, *catalogue)) {
+            warning.catalogueName = cli::shownName(warning.catalogueName);
+            warning.line.name = cli::shownName(warning.line.name);
+            warn(rivure::unitWarningMessage(file, warning));
+        }
+}
+
+int apply(const cli::Parsed& parsed) {
+    // The file as messages name it.
+    const std::string& operand = parsed.operands.front();
+    const std::string file = operand == "-" ? "standard input" : operand;
+    auto contents = std::make_unique<rivure::ListTextContents>();
+    rivure::ListTextError error;
+    if (!readListText(operand, *contents, error)) {
+        error.what = cli::shownName(error.what);
+        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
     }
-    return cli::NotWritten;
+    const std::optional<rivure::GamePaths> paths = located(parsed);
+    if (!paths)
+        return cannotLocate();
+    const bool dryRun = parsed.has("--dry-run");
+    const rivure::ApplyPlan plan = rivure::planApply(
+        *paths, contents->list, dryRun ? rivure::ApplyMode::DryRun : rivure::ApplyMode::Write);
+    std::unique_ptr<rivure::EquipmentCatalogue> catalogue;
+    if (plan.game) {
+        catalogue = loadCatalogue(paths->EquipmentPath);
+        warnOfUnits(file, *contents, catalogue.get());
+    }
+    if (const std::optional<int> status = failure(plan.result, parsed, *paths, file))
+        return *status;
+    const auto summary = [&](const std::string& heading) {
+        print(heading + "\n");
+        printSummary(plan.changes, plan.game->list, contents->list, *contents, catalogue.get());
+    };
+    const std::string& exe = plan.game->path;
+    if (plan.result.outcome == rivure::ApplyOutcome::NothingToChange) {
+        summary("Nothing to change: " + file + " holds the purchase list of " + exe + ".");
+        return finish(cli::Done);
+    }
+    if (dryRun) {
+        summary("Dry run: what applying " + file + " to " + exe + " would change.");
+        print("Dry run: nothing was changed.\n");
+        return finish(cli::Done);
+    }
+    const rivure::ApplyResult applied = rivure::applyPlan(plan);
+    if (const std::optional<int> status = failure(applied, parsed, *paths))
+        return *status;
+    changedGame =
+        exe + " holds the list of " + file + ", and its backup is " + applied.report.backupPath;
+    summary("Applied " + file + " to " + exe + ":");
+    if (applied.report.backupMade)
+        print("Backup: the original executable was copied to " + applied.report.backupPath + ".\n");
+    else
+        print("Backup: " + applied.report.backupPath + " exists already and was kept.\n");
+    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
+          ".\n");
+    return finish(cli::Done);
 }
 
 int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
-    switch (parsed.action) {
-    case cli::Parsed::Action::ShowHelp:
+    if (parsed.action == cli::Parsed::Action::ShowHelp)
         print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
               cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
-        return finish(cli::Done);
-    case cli::Parsed::Action::ShowVersion:
+    if (parsed.action == cli::Parsed::Action::ShowVersion)
         print(cli::versionLine("pgdpatch") + "\n");
-        return finish(cli::Done);
-    case cli::Parsed::Action::BadUsage:
+    if (parsed.action == cli::Parsed::Action::BadUsage)
         return cli::reportBadUsage(Syntax, parsed.error);
-    case cli::Parsed::Action::Run:
-        break;
-    }
-    std::optional<std::string> gameDir;
-    if (const std::string* dir = parsed.value("--game"))
-        gameDir = *dir;
-    const bool dryRun = parsed.has("--dry-run");
-    if (parsed.has("--restore")) {
-        if (!parsed.operands.empty() || dryRun)
-            return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
-        const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
-        if (!located)
-            return fail(cli::CannotUse,
-                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
-        return restore(*located);
-    }
-    if (parsed.operands.empty())
-        return cli::reportBadUsage(Syntax,
-                                   "name the ASCII DRAV file to apply (- reads standard input)");
-    // The file as messages name it.
-    const std::string file =
-        parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
-
-    auto contents = std::make_unique<rivure::ListTextContents>();
-    rivure::ListTextError error;
-    if (!readListText(parsed.operands.front(), *contents, error)) {
-        error.what = cli::shownName(error.what);
-        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
-    }
-
-    const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
-    if (!located)
-        return fail(cli::CannotUse,
-                    "cannot tell where pgdpatch is installed; name the game with --game DIR");
-    const rivure::GamePaths& paths = *located;
-
-    // Held to the end of the run, from before the executable is read.
-    std::unique_ptr<rivure::FileLock> lock;
-    if (const std::optional<int> status = missingExecutable(paths))
-        return *status;
-    if (!dryRun) {
-        std::string lockError;
-        lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
-        if (!lock)
-            return fail(cli::NotWritten, lockError + "; nothing was changed");
-    }
-
-    auto game = std::make_unique<rivure::GameExecutable>();
-    const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
-    if (load.outcome != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
-
-    const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
-        loadCatalogue(paths.EquipmentPath);
-    if (catalogue)
-        for (rivure::UnitWarning warning : rivure::checkUnits(*contents, *catalogue)) {
-            warning.catalogueName = cli::shownName(warning.catalogueName);
-            warning.line.name = cli::shownName(warning.line.name);
-            warn(rivure::unitWarningMessage(file, warning));
-        }
-
-    rivure::RawList raw{};
-    if (!rivure::packRawList(contents->list, raw))
-        return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
-
-    std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
-    const auto summary = [&](const std::string& heading) {
-        print(heading + "\n");
-        printSummary(changes, game->list, contents->list, *contents, catalogue.get());
-    };
-    if (changes.empty()) {
-        summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
+    if (parsed.action != cli::Parsed::Action::Run)
         return finish(cli::Done);
+    if (!parsed.has("--restore")) {
+        if (parsed.operands.empty())
+            return cli::reportBadUsage(
+                Syntax, "name the ASCII DRAV file to apply (- reads standard input)");
+        return apply(parsed);
     }
-    // A write packs the lists, which drops the units that stood behind a 0.
-    changes = rivure::withHiddenUnits(changes, game->list);
-    if (dryRun) {
-        summary("Dry run: what applying " + file + " to " + game->path + " would change.");
-        print("Dry run: nothing was changed.\n");
-        return finish(cli::Done);
-    }
-
-    rivure::PatchReport report;
-    switch (rivure::writeListIntoGame(*game, raw, report)) {
-    case rivure::PatchOutcome::Written:
-        break;
-    case rivure::PatchOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
-    case rivure::PatchOutcome::BackupFailed:
-    case rivure::PatchOutcome::WriteFailed:
-    case rivure::PatchOutcome::Changed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
-    case rivure::PatchOutcome::CheckFailed:
-        return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
-    }
-    changedGame =
-        game->path + " holds the list of " + file + ", and its backup is " + report.backupPath;
-    summary("Applied " + file + " to " + game->path + ":");
-    if (report.backupMade)
-        print("Backup: the original executable was copied to " + report.backupPath + ".\n");
-    else
-        print("Backup: " + report.backupPath + " exists already and was kept.\n");
-    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
-          ".\n");
-    return finish(cli::Done);
+    if (!parsed.operands.empty() || parsed.has("--dry-run"))
+        return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
+    const std::optional<rivure::GamePaths> paths = located(parsed);
+    return paths ? restore(parsed, *paths) : cannotLocate();
 }
 
 } // namespace
