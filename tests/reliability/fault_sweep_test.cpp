@@ -64,7 +64,9 @@ class FaultSweep : public ::testing::Test {
         test::RunOptions options;
         options.environment = test::faultEnvironment(fault);
         options.timeoutSeconds = 10;
-        return test::runProgram(program, arguments, options);
+        return test::runProgram(program == PGDPATCH_PATH ? test::InjectablePgdpatch
+                                                         : test::InjectablePgdlist,
+                                arguments, options);
     }
 
     // How many calls the layer counts in a run without a fault.

@@ -79,11 +79,14 @@ class InjectedFaults : public ::testing::Test {
         return demo::readBytes(other / "Exe" / "Panzer.exe");
     }
 
-    test::Outcome run(const std::string& program, const std::vector<std::string>& arguments,
+    // program runs in the build the layer reaches when a fault is given.
+    test::Outcome run(std::string program, const std::vector<std::string>& arguments,
                       const std::optional<test::Fault>& fault = std::nullopt,
                       test::RunOptions options = {}) const {
-        if (fault)
+        if (fault) {
             options.environment = test::faultEnvironment(*fault);
+            program = program == PGDPATCH_PATH ? test::InjectablePgdpatch : test::InjectablePgdlist;
+        }
         options.timeoutSeconds = 10;
         return test::runProgram(program, arguments, options);
     }

@@ -31,6 +31,16 @@ inline Fault failing(std::string calls, long nth, std::string error, std::string
     return fault;
 }
 
+// The tools as the layer reaches them: linked with the shared C library (the
+// installed tools are static, and no preloaded library reaches those).
+#if defined(PGDPATCH_INJECTABLE_PATH) && defined(PGDLIST_INJECTABLE_PATH)
+inline constexpr const char* InjectablePgdpatch = PGDPATCH_INJECTABLE_PATH;
+inline constexpr const char* InjectablePgdlist = PGDLIST_INJECTABLE_PATH;
+#elif defined(PGDPATCH_PATH) && defined(PGDLIST_PATH)
+inline constexpr const char* InjectablePgdpatch = PGDPATCH_PATH;
+inline constexpr const char* InjectablePgdlist = PGDLIST_PATH;
+#endif
+
 // Whether the layer can be loaded here (Linux); reason says why not.
 bool faultInjectionAvailable(std::string& reason);
 
