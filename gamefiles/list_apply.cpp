@@ -20,11 +20,11 @@ ApplyResult failed(ApplyOutcome outcome, const std::string& error) {
 // A game executable that cannot be opened is a game file that cannot be
 // used; it is told so before the lock beside it is tried. A pipe or a device
 // is refused without waiting on it. With missingAllowed (a restore, which
-// makes it again) a missing one is no fault.
+// makes it again) a missing one is no fault where its backup is there.
 bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = false) {
     int failure = 0;
     if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile) ||
-        (missingAllowed && failure == ENOENT))
+        (missingAllowed && failure == ENOENT && resolvePath(backupPathOf(paths.GameExePath))))
         return true;
     const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,
