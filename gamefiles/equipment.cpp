@@ -104,11 +104,9 @@ std::string loadMessage(const EquipmentLoadResult& result) {
         return path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
     case EquipmentLoad::NotAFile:
-        return "cannot read " + path + ": it is not a regular file";
+        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
     case EquipmentLoad::CannotRead:
-        return "cannot read " + path + ": " +
-               (result.error != 0 ? std::string(std::strerror(result.error))
-                                  : "it changed while it was read");
+        return "cannot read " + path + ": " + readFailureText(result.error);
     }
     return {};
 }

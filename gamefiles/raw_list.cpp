@@ -223,11 +223,9 @@ std::string loadMessage(const ListLoadResult& result) {
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
     case ListLoad::NotAFile:
-        return "cannot read " + path + ": it is not a regular file";
+        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
     case ListLoad::CannotRead:
-        return "cannot read " + path + ": " +
-               (result.error != 0 ? std::string(std::strerror(result.error))
-                                  : "it changed while it was read");
+        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
     }

@@ -169,6 +169,14 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error
     return std::unique_ptr<FileStream>(new FileStream(file));
 }
 
+std::string readFailureText(int error) {
+    if (error == NotARegularFile)
+        return "it is not a regular file";
+    if (error == 0)
+        return "it changed while it was read";
+    return std::strerror(error);
+}
+
 FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
 
 FileStream::~FileStream() {
