@@ -179,6 +179,22 @@ TEST_F(InjectedFaults, StorageThatDropsWritesLeavesTheGameAsItWas) {
     }
 }
 
+// The same on a FUSE file system that drops every write, with the kernel's
+// cache out of the way, as the installed program meets it.
+TEST_F(InjectedFaults, AFileSystemThatDropsWritesLeavesTheGameAsItWas) {
+    const std::string file = fileWithout(1, "one.txt");
+    test::TempDir where;
+    const test::FaultFsMount storage(game.path(), where.path(), {"--drop-writes"});
+    if (!storage.mounted())
+        GTEST_SKIP() << storage.reason();
+    const test::Outcome result = run(PGDPATCH_PATH, {"--game", where.path().string(), file});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
+    EXPECT_TRUE(demo::readBytes(exe) == original);
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_EQ(leftovers(), std::set<std::string>{});
+}
+
 // With a good backup in place, writes of the patch that are dropped fail the
 // check; the original is written back, read back, and only then reported.
 TEST_F(InjectedFaults, APutBackIsReadBackBeforeItIsReported) {
