@@ -343,7 +343,9 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
         EXPECT_EQ(result.status, 0);
         // pgdlist's text other than its listing ends its lines as Windows does.
         const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
-        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+        const std::string licence = RIVURE_LICENCE_LINE;
+        EXPECT_TRUE(result.out == version + "\n" + licence + "\n" ||
+                    (OnWindows && result.out == version + "\r\n" + licence + "\r\n"))
             << result.out;
         for (const char* help : {"--help", "-h"}) {
             result = run(tool.path, {help});

@@ -182,6 +182,10 @@ std::string versionLine(std::string_view program) {
     return std::string(program) + " (RIVUre) " + RIVURE_VERSION;
 }
 
+std::string versionText(std::string_view program) {
+    return versionLine(program) + "\n" RIVURE_LICENCE_LINE "\n";
+}
+
 std::string placementHint(const std::optional<std::string>& gameDir, const GamePaths& paths) {
     if (gameDir || !holdsNoGame(paths))
         return {};

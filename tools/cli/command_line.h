@@ -90,6 +90,9 @@ std::string_view exitStatusHelp();
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);
 
+// What --version shows: the version line, then the licence line.
+std::string versionText(std::string_view program);
+
 // What a message about a game file that cannot be opened adds when the
 // program found the game by its own location (no gameDir) and that directory
 // holds neither Exe nor Dat: where RIVURE must be unpacked. Empty otherwise.

@@ -60,8 +60,7 @@ int run(int argc, char** argv) {
                    ? cli::Done
                    : cli::NotWritten;
     case cli::Parsed::Action::ShowVersion:
-        return cli::writeText(stdout, cli::versionLine("pgdlist") + "\n") ? cli::Done
-                                                                          : cli::NotWritten;
+        return cli::writeText(stdout, cli::versionText("pgdlist")) ? cli::Done : cli::NotWritten;
     case cli::Parsed::Action::BadUsage:
         return cli::reportBadUsage(Syntax, parsed.error);
     case cli::Parsed::Action::Run:

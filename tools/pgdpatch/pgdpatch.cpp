@@ -327,7 +327,7 @@ int run(int argc, char** argv) {
         print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
               cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
     if (parsed.action == cli::Parsed::Action::ShowVersion)
-        print(cli::versionLine("pgdpatch") + "\n");
+        print(cli::versionText("pgdpatch"));
     if (parsed.action == cli::Parsed::Action::BadUsage)
         return cli::reportBadUsage(Syntax, parsed.error);
     if (parsed.action != cli::Parsed::Action::Run)
