@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
 #include "toolkit/controls.h"
+#include "toolkit/shared.h"
 #include "toolkit/web/web_support.h"
 
 #include <cstdlib>
@@ -43,11 +44,13 @@ void forget(int element) {
     listeners().erase(element);
 }
 
-bool dispatchNextEvent() {
-    const int event = rivure_next_event();
+bool dispatchNextEvent(bool wait) {
+    const int event = wait ? rivure_next_event() : rivure_waiting_event();
+    if (event == 0)
+        return false;
     const auto found = listeners().find(event >> 4);
     if (found == listeners().end())
-        return false;
+        return true;
     // A copy: the handler may end its own element.
     const std::function<void(int)> handler = found->second;
     handler(event & 0xF);
@@ -229,27 +232,31 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
 // The loop sleeps in the page between events; a modal box opened by a
 // handler sleeps inside it, and the page drops what the user does to the
 // windows behind the box meanwhile.
-void TApplication::Run() {
-    if (terminated_ || mainForm_ == nullptr)
-        return;
-    mainForm_->Show();
-    running_ = true;
-    while (!terminated_)
-        web::dispatchNextEvent();
-    running_ = false;
+void TApplication::runLoop() {
+    peer_->quit = false;
+    while (!peer_->quit)
+        web::dispatchNextEvent(true);
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
+void TApplication::quitLoop() {
+    peer_->quit = true;
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
-    rivure_message_box(text.c_str(), caption.c_str(), style & 0xF0);
-    return IDOK;
+void TApplication::ProcessMessages() {
+    while (web::dispatchNextEvent(false)) {
+    }
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
+    std::string answers;
+    for (const int answer : messageBoxAnswers(style))
+        answers += (answers.empty() ? "" : ",") + std::to_string(answer);
+    return rivure_message_box(text.c_str(), caption.c_str(), messageBoxIcon(style), answers.c_str(),
+                              messageBoxClosedAnswer(style));
 }
 
 void TApplication::ShowException(const std::string& message) {
-    rivure_message_box((message + ".").c_str(), title_.c_str(), MB_ICONERROR);
+    ShowMessageBox(message + ".", title_, mbOk | mbIconError);
 }
 
 } // namespace rivure

@@ -261,7 +261,9 @@ var RivureToolkit = {
         event.preventDefault();
       });
     },
-    messageBox: function (text, caption, icon) {
+    // The buttons' words by their answers.
+    answerNames: { 1: "OK", 2: "Cancel", 4: "Retry", 6: "Yes", 7: "No" },
+    messageBox: function (text, caption, icon, answers, closed) {
       return new Promise(function (resolve) {
         var modal = RW.openModal("MessageBox", caption);
         modal.box.classList.add("rw-message");
@@ -277,21 +279,33 @@ var RivureToolkit = {
         message.textContent = text;
         modal.body.appendChild(message);
         modal.box.setAttribute("aria-describedby", (message.id = "rw-message-" + RW.modal));
-        var ok = modal.button("OK", "OK");
-        var done = function () {
+        var finished = false;
+        var done = function (answer) {
+          if (finished) return;
+          finished = true;
           modal.close();
-          resolve(1);
+          resolve(answer);
         };
-        ok.addEventListener("click", done);
+        var buttons = answers.map(function (answer) {
+          var name = RW.answerNames[answer] || "OK";
+          var button = modal.button(name, name);
+          button.addEventListener("click", function () { done(answer); });
+          return button;
+        });
+        // Enter presses the focused button (the first to start with), Escape
+        // closes the box.
         modal.box.addEventListener("keydown", function (event) {
-          if (event.key === "Escape" || (event.key === "Enter" && event.target !== ok)) {
+          if (event.key === "Escape") {
             event.preventDefault();
-            done();
+            done(closed);
+          } else if (event.key === "Enter" && buttons.indexOf(event.target) < 0) {
+            event.preventDefault();
+            done(answers[0]);
           }
         });
         RW.trapFocus(modal.box);
         modal.place();
-        ok.focus();
+        buttons[0].focus();
       });
     },
     // The masks of a filter ("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*")
@@ -761,11 +775,17 @@ var RivureToolkit = {
     });
   },
 
+  rivure_waiting_event__deps: ["$RW"],
+  rivure_waiting_event: function () {
+    return RW.queue.length ? RW.queue.shift() : 0;
+  },
+
   rivure_message_box__deps: ["$RW"],
-  rivure_message_box: function (text, caption, icon) {
+  rivure_message_box: function (text, caption, icon, answers, closed) {
     var message = UTF8ToString(text), title = UTF8ToString(caption);
+    var buttons = UTF8ToString(answers).split(",").map(Number);
     return Asyncify.handleSleep(function (wake) {
-      RW.messageBox(message, title, icon).then(function (button) { RW.resume(wake, button); });
+      RW.messageBox(message, title, icon, buttons, closed).then(function (button) { RW.resume(wake, button); });
     });
   },
 

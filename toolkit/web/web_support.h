@@ -27,7 +27,9 @@ struct TForm::Peer {
     bool placed = false;
 };
 
-struct TApplication::Peer {};
+struct TApplication::Peer {
+    bool quit = false;
+};
 
 namespace web {
 
@@ -44,9 +46,10 @@ std::string take(char* text);
 // Makes the events of element reach handler, until the element goes.
 void listen(int element, std::function<void(int kind)> handler);
 void forget(int element);
-// Waits (the page goes on meanwhile) for the next event and hands it to its
-// element's handler; false when it went to no element.
-bool dispatchNextEvent();
+// Hands the next event to its element's handler: with wait, sleeping
+// until there is one (the page goes on meanwhile); without, false when none
+// is waiting.
+bool dispatchNextEvent(bool wait);
 
 } // namespace web
 
@@ -81,7 +84,12 @@ void rivure_form_hide(int form);
 int rivure_form_visible(int form);
 // The waits: the C++ stack sleeps (Asyncify) while the page goes on.
 int rivure_next_event();
-int rivure_message_box(const char* text, const char* caption, int icon);
+// The event waiting, without a wait; 0 for none.
+int rivure_waiting_event();
+// answers: the answers of the buttons, in order, divided by ","; closed: the
+// answer when the box is closed without a button.
+int rivure_message_box(const char* text, const char* caption, int icon, const char* answers,
+                       int closed);
 char* rivure_file_dialog(int save, const char* name, const char* title, const char* filter,
                          const char* fileName);
 }
