@@ -53,7 +53,8 @@ constexpr std::array Statuses{
                                  "     (which then was not changed, unless the message says where\n"
                                  "     its backup is)"},
     cli::Status{cli::CheckFailed, "the check after writing failed and the original was put back"},
-    cli::Status{cli::NotShown, "the game was changed, but the summary could not be written"},
+    cli::Status{cli::NotShown, "the game was changed, but the summary could not be written;\n"
+                               "     the message says what the game holds now"},
 };
 
 // FILE, or --restore alone.
