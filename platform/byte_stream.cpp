@@ -1,20 +1,11 @@
 #include "platform/byte_stream.h"
 
 #include "platform/file_lookup.h"
+#include "platform/per_platform.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace rivure {
 
@@ -22,23 +13,6 @@ namespace {
 // Large enough that the whole scan window of a game executable comes in two
 // reads from the operating system.
 constexpr std::size_t FileBufferSize = 64 * 1024;
-
-// Positions of 64 bits also where long has 32 (Windows).
-int seekFile(std::FILE* file, std::int64_t offset, int origin) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, origin);
-#else
-    return fseeko(file, static_cast<off_t>(offset), origin);
-#endif
-}
-
-std::int64_t tellFile(std::FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return static_cast<std::int64_t>(ftello(file));
-#endif
-}
 
 } // namespace
 
@@ -92,75 +66,17 @@ std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> i
     return count;
 }
 
-namespace {
-
-// Opens path for reading, or nothing with error set. A RegularFile is opened
-// without waiting and must be one.
-std::FILE* openFile(const std::string& path, FileStream::Kind kind, int& error) {
-#ifdef _WIN32
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = EISDIR; // fopen would open a directory on some systems, and reads then fail
-        return nullptr;
-    }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? errno : EIO;
-        return nullptr;
-    }
-    // A console, a pipe or NUL is no file on disk. (Not met under Wine's tests.)
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    if (kind == FileStream::Kind::RegularFile && GetFileType(handle) != FILE_TYPE_DISK) {
-        std::fclose(file);
-        error = NotARegularFile;
-        return nullptr;
-    }
-    return file;
-#else
-    const bool regularOnly = kind == FileStream::Kind::RegularFile;
-    const int descriptor =
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
-    if (descriptor < 0) {
-        error = errno;
-        return nullptr;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
-        (regularOnly && !S_ISREG(status.st_mode))) {
-        error = S_ISDIR(status.st_mode) ? EISDIR : regularOnly ? NotARegularFile : errno;
-        ::close(descriptor);
-        return nullptr;
-    }
-    if (regularOnly) {
-        const int flags = ::fcntl(descriptor, F_GETFL);
-        if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            error = errno;
-            ::close(descriptor);
-            return nullptr;
-        }
-    }
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        error = errno;
-        ::close(descriptor);
-    }
-    return file;
-#endif
-}
-
-} // namespace
-
 std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error, Kind kind) {
     // The path as written names the file in nearly every case; opening it
     // straight away spares the look-ups. A missing file takes the full way
     // below, which then tells why.
-    std::FILE* file = openFile(path, kind, error);
+    const bool regularOnly = kind == Kind::RegularFile;
+    std::FILE* file = openForReading(path, regularOnly, error);
     if (file == nullptr && error == ENOENT) {
         const std::optional<std::string> actual = resolvePath(path);
         if (!actual)
             return nullptr;
-        file = openFile(*actual, kind, error);
+        file = openForReading(*actual, regularOnly, error);
     }
     if (file == nullptr)
         return nullptr;
