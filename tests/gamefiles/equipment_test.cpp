@@ -173,7 +173,9 @@ TEST(LoadEquipmentFile, AReadThatFailsOrEndsEarlyIsNoCatalogue) {
 }
 
 TEST(LoadEquipmentFile, RefusesADeviceOrAPipeWithoutWaiting) {
-#ifndef _WIN32
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has no pipes and no devices";
+#elif !defined(_WIN32)
     test::TempDir dir;
     const std::string pipe = (dir / "pipe.eqp").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
