@@ -174,6 +174,7 @@ var RivureToolkit = {
         case "End": next = count - 1; break;
         case "PageDown": next = Math.min(count - 1, Math.max(0, now) + page); break;
         case "PageUp": next = Math.max(0, now - page); break;
+        case " ": next = now < 0 ? 0 : now; break;
         default: return;
       }
       event.preventDefault();
