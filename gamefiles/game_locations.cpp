@@ -74,10 +74,11 @@ std::string backupPathOf(const std::string& actualExePath) {
 
 namespace {
 
-// The directory of path to look it up in: "." for a bare name.
+// The directory of path as the file system names it, to compare with
+// another: "." for a bare name.
 std::string directoryPart(const std::string& path) {
-    const std::string prefix = directoryPrefixOf(path);
-    return prefix.empty() ? std::string(".") : prefix;
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    return directory.empty() ? std::string(".") : directory.string();
 }
 
 } // namespace
