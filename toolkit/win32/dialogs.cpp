@@ -34,7 +34,7 @@ FileDialogFunction fileDialogFunction(bool save) {
     FARPROC function =
         library ? GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW") : nullptr;
     if (!function)
-        throw std::runtime_error("cannot open the file dialog: comdlg32.dll is not usable");
+        throw std::runtime_error("Cannot open the file dialog: comdlg32.dll is not usable");
     return reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(function));
 }
 
