@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -51,9 +52,16 @@ bool hasExtension(const std::wstring& name) {
 bool TFileDialog::run(bool save) {
     const std::wstring title = win32::wide(title_);
     const std::wstring filter = filter_.empty() ? std::wstring() : filterList(filter_);
-    const std::wstring directory = win32::fromAnsi(initialDir_);
+    // The directory goes into the file name as a path ending in a backslash,
+    // with no initial directory: Windows 7 and later honour a path there,
+    // while an initial directory equal to the first this program ever gave
+    // is replaced by the folder last used.
+    std::wstring directory = win32::fromAnsi(initialDir_);
+    if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/')
+        directory += L'\\';
     // Room for the longest path the wide functions take.
     std::vector<wchar_t> file(32768, L'\0');
+    directory.copy(file.data(), std::min(directory.size(), file.size() - 1));
     for (;;) {
         OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof dialog;
@@ -62,7 +70,6 @@ bool TFileDialog::run(bool save) {
         dialog.lpstrFile = file.data();
         dialog.nMaxFile = static_cast<DWORD>(file.size());
         dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
-        dialog.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
         dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
         const FileDialogFunction runDialog = fileDialogFunction(save);
         BOOL chosen = FALSE;

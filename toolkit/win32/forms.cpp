@@ -278,7 +278,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 bool TControl::Enabled() const {
     return IsWindowEnabled(peer_->hwnd) != FALSE;
 }
+// A control disabled while it has the focus gives it to the next tab stop
+// first: a disabled window keeps the focus and takes no keys.
 void TControl::SetEnabled(bool enabled) {
+    HWND focus = GetFocus();
+    const bool focused =
+        focus && (focus == peer_->hwnd ||
+                  std::find(peer_->parts.begin(), peer_->parts.end(), focus) != peer_->parts.end());
+    if (!enabled && focused) {
+        HWND form = Owner().peer().hwnd;
+        HWND next = GetNextDlgTabItem(form, focus, FALSE);
+        while (next && next != focus &&
+               (next == peer_->hwnd ||
+                std::find(peer_->parts.begin(), peer_->parts.end(), next) != peer_->parts.end()))
+            next = GetNextDlgTabItem(form, next, FALSE);
+        SetFocus(next && next != focus ? next : form);
+    }
     EnableWindow(peer_->hwnd, enabled);
     for (HWND part : peer_->parts)
         EnableWindow(part, enabled);

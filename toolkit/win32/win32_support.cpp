@@ -119,8 +119,19 @@ void centreOnWorkArea(HWND window) {
 }
 
 // While an ownerless dialog opens: the first top-level dialog of this thread
-// to be activated is centred on the work area.
+// to be activated is centred on the work area, and again once its loop runs
+// (a file dialog may still change its size after it is activated).
 HHOOK centring = nullptr;
+HWND centred = nullptr;
+UINT_PTR centringAgain = 0;
+
+void CALLBACK centreAgain(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, centringAgain);
+    centringAgain = 0;
+    if (centred && IsWindow(centred))
+        centreOnWorkArea(centred);
+    centred = nullptr;
+}
 
 LRESULT CALLBACK centreDialog(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
@@ -130,6 +141,9 @@ LRESULT CALLBACK centreDialog(int code, WPARAM wParam, LPARAM lParam) {
         if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == nullptr &&
             GetAncestor(window, GA_ROOT) == window) {
             centreOnWorkArea(window);
+            centred = window;
+            if (centringAgain == 0)
+                centringAgain = SetTimer(nullptr, 0, 0, centreAgain);
             UnhookWindowsHookEx(centring);
             centring = nullptr;
         }
