@@ -1,15 +1,12 @@
 #include "platform/byte_stream.h"
 
 #include "platform/file_lookup.h"
+#include "platform/per_platform.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace rivure {
 
@@ -17,23 +14,6 @@ namespace {
 // Large enough that the whole scan window of a game executable comes in two
 // reads from the operating system.
 constexpr std::size_t FileBufferSize = 64 * 1024;
-
-// Positions of 64 bits also where long has 32 (Windows).
-int seekFile(std::FILE* file, std::int64_t offset, int origin) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, origin);
-#else
-    return fseeko(file, static_cast<off_t>(offset), origin);
-#endif
-}
-
-std::int64_t tellFile(std::FILE* file) {
-#ifdef _WIN32
-    return _ftelli64(file);
-#else
-    return static_cast<std::int64_t>(ftello(file));
-#endif
-}
 
 } // namespace
 
@@ -86,22 +66,6 @@ std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> i
     std::memcpy(into.data(), bytes_.data() + offset, count);
     return count;
 }
-
-namespace {
-
-bool isDirectory(std::FILE* file, const std::string& path) {
-#ifdef _WIN32
-    (void)file;
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
-#else
-    (void)path;
-    struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-#endif
-}
-
-} // namespace
 
 std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error) {
     // The path as written names the file in nearly every case; opening it
