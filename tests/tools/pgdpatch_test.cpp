@@ -354,6 +354,20 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
             for (const char* part : {"usage: ", "--game DIR", "\n  --  ",
                                      "Exit status:", "\"Reporting a fault\" in RIVUre's README"})
                 EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
+            // The game's files as the system writes their paths.
+            EXPECT_TRUE(contains(result.out, OnWindows ? "Exe\\Panzer.exe" : "Exe/Panzer.exe"))
+                << result.out;
+        }
+        if (OnWindows) {
+            // Windows' own ways of asking for help; its switches are options.
+            for (const char* help : {"-?", "/?"}) {
+                result = run(tool.path, {help});
+                EXPECT_EQ(result.status, 0) << help;
+                EXPECT_TRUE(contains(result.out, "Exit status:")) << help;
+            }
+            result = runWith({"/h"});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_TRUE(contains(result.err, "unknown option /h")) << result.err;
         }
 
         const Outcome spaced = runWith({"--game", gameDir});
@@ -382,6 +396,10 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
 TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
     const std::string path = (work / "list.txt").string();
     ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
+    // The value joined to the option, as well.
+    const std::string joined = (work / "joined.txt").string();
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o" + joined}).status, 0);
+    EXPECT_EQ(demo::readBytes(joined), demo::readBytes(path));
     const Outcome result = run(ListerPath, {"--game", game.path().string(), "-o", "-"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, demo::readBytes(path));
@@ -401,6 +419,29 @@ TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
     result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, bad);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
+}
+
+TEST_F(Pgdpatch, ADashOnATerminalSaysOnceThatItReadsStandardInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a terminal of the test's own needs a POSIX pseudo-terminal";
+#else
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string input = ptsname(terminal);
+    // Ctrl+D at the start of a line: the end of what the user typed.
+    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    const Outcome result =
+        run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, input);
+    ::close(terminal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: reading the DRAV file from standard input; end it with "
+                          "Ctrl+D\n"
+                          "pgdpatch: standard input: line 1: expected the comment line, found "
+                          "the end of the file\n");
+    EXPECT_EQ(demo::readBytes(exe), original);
+#endif
 }
 
 TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {

@@ -372,8 +372,8 @@ int run(int argc, char** argv) {
     if (!parsed.has("--restore")) {
         // Started by a double-click, whose users drop files on it.
         if (parsed.operands.empty() && cli::inOwnConsole())
-            return fail(cli::BadUsage, "drop an ASCII DRAV file on pgdpatch.exe to apply it to "
-                                       "the game, or give its name: pgdpatch FILE");
+            return fail(cli::BadUsage,
+                        "drop a DRAV file on pgdpatch.exe, or give its name: pgdpatch FILE");
         if (parsed.operands.empty())
             return cli::reportBadUsage(
                 Syntax, "name the ASCII DRAV file to apply (- reads standard input)");
@@ -392,9 +392,9 @@ int main(int argc, char** argv) {
     // What could not be shown counts as a failure: the user was not told.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int failure = errno;
-        std::fprintf(stderr, "pgdpatch: cannot write standard output: %s\n",
-                     std::strerror(failure));
-        std::fflush(stderr);
+        cli::writeText(stderr, cli::systemText(std::string("pgdpatch: cannot write standard "
+                                                           "output: ") +
+                                               std::strerror(failure) + "\n"));
         status = status == cli::Done ? cli::NotWritten : status;
     } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
         status = status == cli::Done ? cli::NotWritten : status;
