@@ -171,9 +171,9 @@ bool TForm1::LoadEquipmentImage() {
         OpenDialog1->SetFilter("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*");
         // Where the file was looked for, else where the program is.
         std::string start = existingDirectory(directoryOf(state_.Paths.EquipmentPath));
-        OpenDialog1->SetInitialDir(start.empty() ? directoryOf(ownPath_) : start);
+        OpenDialog1->SetInitialDir(TFileName(start.empty() ? directoryOf(ownPath_) : start));
         OpenDialog1->Execute();
-        state_.Paths.EquipmentPath = OpenDialog1->FileName();
+        state_.Paths.EquipmentPath = OpenDialog1->FileName().Bytes();
         result = loadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
     }
     switch (result.outcome) {
@@ -246,14 +246,15 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     SaveDialog1->SetDefaultExt("TXT");
     SaveDialog1->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     SaveDialog1->SetTitle("Save an ASCII DRAV file");
-    SaveDialog1->SetInitialDir(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_);
+    SaveDialog1->SetInitialDir(
+        TFileName(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_));
     if (!SaveDialog1->Execute())
         return;
-    const std::string& target = SaveDialog1->FileName();
+    const std::string& target = SaveDialog1->FileName().Bytes();
     std::string error;
     if (isGameFile(target, state_.Paths, error)) {
         // The dialog is closed by now: the message says how to try again.
-        Application().ShowMessageBox(target +
+        Application().ShowMessageBox(SaveDialog1->FileName().Text() +
                                          " is one of the game's files, so nothing was written; "
                                          "click Write DRAV File again and choose another name.",
                                      "Write DRAV File", mbOk | mbIconWarning);
@@ -265,7 +266,8 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     }
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');
-    Application().ShowMessageBox(error, "Write DRAV File", mbOk | mbIconWarning);
+    // The core's messages name the file as the file system does.
+    Application().ShowMessageBox(TFileName(error).Text(), "Write DRAV File", mbOk | mbIconWarning);
 }
 
 void TForm1::HelpBtnClick(TObject*) {

@@ -43,7 +43,12 @@ LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(form, message, wParam, lParam);
     const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
-    SetTextColor(dc, win32::colour(win32::effectiveFont(*peer->control).Color));
+    const TColor wanted = win32::effectiveFont(*peer->control).Color;
+    SetTextColor(dc, (wanted & 0x80000000u)
+                         ? win32::colour(wanted)
+                         : readableColour(wanted, GetSysColor(background),
+                                          GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT),
+                                          win32::highContrast()));
     SetBkColor(dc, GetSysColor(background));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
@@ -239,19 +244,6 @@ void handleMessage(MSG& message) {
 }
 
 } // namespace
-
-std::string applicationTitle(const std::string& programName) {
-    // The name comes from the ANSI file functions; cut it in wide characters,
-    // where no byte of a double-byte character can pass for a backslash.
-    std::wstring name = win32::wide(programName);
-    const std::size_t slash = name.find_last_of(L"/\\");
-    if (slash != std::wstring::npos)
-        name = name.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return win32::utf8(name);
-}
 
 // TComponent, TControl
 

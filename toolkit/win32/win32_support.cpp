@@ -1,5 +1,7 @@
 #include "toolkit/win32/win32_support.h"
 
+#include "toolkit/shared.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -40,9 +42,6 @@ std::string encode(UINT codePage, DWORD flags, const std::wstring& text, BOOL* u
                         usedDefault);
     return result;
 }
-
-// Faces whose advances match the design font's at the same pixel height.
-constexpr const wchar_t* StandIns[] = {L"FreeSans", L"Liberation Sans", L"Arial"};
 
 // In their order of preference where a bitmap face cannot be scaled: the
 // design font's advances at the same height, Windows' outline version of
@@ -88,9 +87,9 @@ std::wstring faceFor(const std::string& name) {
         return found->second;
     std::wstring face = wide(name);
     if (!installed(face)) {
-        for (const wchar_t* standIn : StandIns) {
-            if (installed(standIn)) {
-                face = standIn;
+        for (const std::string& standIn : fontStandIns()) {
+            if (installed(wide(standIn))) {
+                face = wide(standIn);
                 break;
             }
         }
@@ -159,8 +158,9 @@ struct Disabling {
 BOOL CALLBACK disableOne(HWND window, LPARAM data) {
     auto& disabling = *reinterpret_cast<Disabling*>(data);
     // The owner is disabled by the dialog itself, which enables it again before
-    // it goes, so that the owner becomes the active window once more.
-    if (window != disabling.owner && IsWindowEnabled(window)) {
+    // it goes, so that the owner becomes the active window once more. Hidden
+    // windows (a hidden form, the input method's) are left as they are.
+    if (window != disabling.owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
         EnableWindow(window, FALSE);
         disabling.windows.push_back(window);
     }
@@ -215,7 +215,8 @@ HFONT font(const TFont& font, int dpi) {
         return found->second;
     LOGFONTW wanted{};
     // As in LOGFONT: negative, the characters' height; positive, the cell's.
-    wanted.lfHeight = scaled(font.Height == 0 ? -13 : font.Height, dpi);
+    const FontHeight height = fontHeight(font.Height);
+    wanted.lfHeight = scaled(height.cell ? height.pixels : -height.pixels, dpi);
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet =
         static_cast<BYTE>(font.Charset == TFontCharset::Ansi ? ANSI_CHARSET : DEFAULT_CHARSET);
@@ -283,8 +284,8 @@ POINT placeOnWorkArea(HMONITOR monitor, std::optional<POINT> wanted, SIZE size) 
     else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
         area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     POINT place = wanted ? *wanted
-                         : POINT{area.left + (area.right - area.left - size.cx) / 2,
-                                 area.top + (area.bottom - area.top - size.cy) / 2};
+                         : POINT{centredStart(area.left, area.right - area.left, size.cx),
+                                 centredStart(area.top, area.bottom - area.top, size.cy)};
     // The least move that puts it wholly on the area; larger than the area,
     // its top left corner is the area's.
     place.x = std::max(area.left, std::min(place.x, area.right - size.cx));
@@ -323,6 +324,13 @@ COLORREF colour(TColor color) {
     if (color & 0x80000000u)
         return GetSysColor(static_cast<int>(color & 0xFF));
     return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+bool highContrast() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
 TControl::Peer* peerOf(HWND window) {

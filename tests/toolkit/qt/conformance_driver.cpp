@@ -99,9 +99,18 @@ int answerOf(QMessageBox::StandardButton button) {
 
 class QtDriver final : public Driver {
   public:
+    // Under a window manager a shown window becomes active a moment later.
     void settle() override {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
+        if (QApplication::activeWindow() || QApplication::activeModalWidget())
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->isMinimized()) {
+                (void)QTest::qWaitForWindowActive(window, 2000);
+                break;
+            }
+        QApplication::processEvents();
     }
 
     void click(TButton& button) override {
@@ -224,9 +233,20 @@ class QtDriver final : public Driver {
     bool allAnswered() override { return answers_.empty(); }
     int unexpected() override { return unexpected_; }
 
-    bool enabled(const TForm& form) override { return qt::widget(form)->isEnabled(); }
+    // A shown form is blocked by an application-modal window over it.
+    bool enabled(const TForm& form) override {
+        QWidget* window = qt::widget(form);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window->isVisible() && modal && modal != window)
+            return false;
+        return window->isEnabled();
+    }
+    bool active(const TForm& form) override { return qt::widget(form)->isActiveWindow(); }
     void minimise(TForm& form) override {
-        qt::widget(form)->showMinimized();
+        QWidget* window = qt::widget(form);
+        window->showMinimized();
+        for (int wait = 0; wait < 200 && !window->isMinimized(); ++wait)
+            QTest::qWait(10);
         settle();
     }
     bool minimised(const TForm& form) override { return qt::widget(form)->isMinimized(); }
