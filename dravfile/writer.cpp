@@ -1,6 +1,7 @@
 #include "dravfile/writer.h"
 
 #include "model/countries.h"
+#include "model/purchase_table.h"
 #include "platform/whole_file.h"
 
 #include <algorithm>

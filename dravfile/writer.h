@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gamefiles/equipment.h"
-#include "model/purchase_table.h"
 #include "rivure_version.h"
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <utility>
 
 namespace rivure {
+
+class PurchaseList;
 
 inline constexpr std::string_view CommentLine =
     "ASCII DRAV file written by RIVUre Version " RIVURE_VERSION;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "gamefiles/raw_list.h"
-#include "model/purchase_table.h"
 #include "platform/path_text.h"
 
 #include <optional>
@@ -9,6 +8,8 @@
 #include <string_view>
 
 namespace rivure {
+
+class PurchaseList;
 
 struct GamePaths {
     std::string GameExePath;

@@ -1,4 +1,5 @@
 #include "gamefiles/raw_list.h"
+#include "model/purchase_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // read as 619 little-endian values, unpacked into the purchase table, and the
 // other way round, packed and put back into the executable's bytes.
 
-#include "model/purchase_table.h"
+#include "model/countries.h"
 #include "platform/byte_stream.h"
 #include "platform/load_result.h"
 
@@ -14,6 +14,8 @@
 #include <string>
 
 namespace rivure {
+
+class PurchaseList;
 
 // The game's raw list: the 168 class lists one after another, each its unit
 // numbers followed by one negative value; 619 = 451 slots + 168 end values.

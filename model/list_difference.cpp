@@ -1,4 +1,5 @@
 #include "model/list_difference.h"
+#include "model/purchase_table.h"
 
 #include <algorithm>
 #include <map>

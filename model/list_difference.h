@@ -1,12 +1,12 @@
 #pragma once
 
-#include "model/purchase_table.h"
-
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace rivure {
+
+class PurchaseList;
 
 // How one class list differs between two tables. A list whose units differ in
 // order alone has a change with nothing added and nothing removed.

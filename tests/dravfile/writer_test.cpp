@@ -1,5 +1,6 @@
 #include "dravfile/writer.h"
 
+#include "model/purchase_table.h"
 #include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"
 

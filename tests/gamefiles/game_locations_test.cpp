@@ -1,5 +1,6 @@
 #include "gamefiles/game_locations.h"
 
+#include "model/purchase_table.h"
 #include "platform/file_lookup.h"
 #include "platform/own_path.h"
 #include "tests/support/test_files.h"

@@ -1,5 +1,6 @@
 #include "gamefiles/raw_list.h"
 
+#include "model/purchase_table.h"
 #include "tests/support/byte_by_byte_scan.h"
 #include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"

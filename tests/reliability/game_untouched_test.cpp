@@ -4,6 +4,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
+#include "model/purchase_table.h"
 #include "tests/support/file_system.h"
 #include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"

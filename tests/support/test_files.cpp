@@ -1,4 +1,5 @@
 #include "tests/support/test_files.h"
+#include "model/purchase_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "gamefiles/equipment.h"
-#include "model/purchase_table.h"
 #include "tools/demogame/demo_game.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace rivure {
+class PurchaseList;
+}
 
 namespace rivure::test {
 

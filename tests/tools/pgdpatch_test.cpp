@@ -4,6 +4,7 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
+#include "model/purchase_table.h"
 #include "rivure_version.h"
 #include "tests/support/process.h"
 #ifndef _WIN32

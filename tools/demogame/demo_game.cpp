@@ -1,4 +1,5 @@
 #include "tools/demogame/demo_game.h"
+#include "model/purchase_table.h"
 
 #include "gamefiles/equipment.h"
 #include "gamefiles/raw_list.h"

@@ -4,6 +4,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
+#include "model/purchase_table.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/console.h"
 
