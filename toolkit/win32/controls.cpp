@@ -49,24 +49,15 @@ RECT bounds(const TControl& control) {
             control.Top() + control.Height()};
 }
 
-// Columns side by side below the caption; each column holds (count +
-// columns - 1) / columns buttons, the rows sharing the height left. The
-// buttons lie in the form, so the group's place is added.
+// The buttons lie in the form, so the group's place is added.
 void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TFont& font,
                     const RECT& group) {
-    const int count = static_cast<int>(buttons.size());
-    if (count == 0)
-        return;
-    const int perColumn = (count + columns - 1) / columns;
-    const int textHeight = measure(win32::font(font), L"").height;
-    const int buttonWidth = (group.right - group.left - 10) / columns;
-    const int room = group.bottom - group.top - textHeight - 5;
-    const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
-    for (int i = 0; i < count; ++i)
-        SetWindowPos(buttons[i], nullptr, group.left + (i / perColumn) * buttonWidth + 8,
-                     group.top + (i % perColumn) * buttonHeight + topMargin,
-                     std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::vector<ItemPlace> places =
+        radioItemPlaces(static_cast<int>(buttons.size()), columns, group.right - group.left,
+                        group.bottom - group.top, measure(win32::font(font), L"").height);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        SetWindowPos(buttons[i], nullptr, group.left + places[i].left, group.top + places[i].top,
+                     places[i].width, places[i].height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The widest of the text's lines, trailing spaces aside (a wrapped line
@@ -173,7 +164,7 @@ class TRadioGroup::ItemList final : public TStrings {
         for (HWND button : buttons())
             DestroyWindow(button);
         buttons().clear();
-        checked = -1;
+        group_.selectionSet();
     }
     void Add(const std::string& text) override {
         TControl::Peer& peer = group_.peer();
@@ -220,9 +211,6 @@ class TRadioGroup::ItemList final : public TStrings {
 
     std::vector<HWND>& buttons() { return group_.peer().parts; }
 
-    // The selection the user last saw raised, to raise a click only for a change.
-    int checked = -1;
-
   private:
     TRadioGroup& group_;
 };
@@ -239,15 +227,8 @@ TRadioGroup::TRadioGroup(TForm& Owner)
     peer().command = [this](HWND from, int code) {
         if (code != BN_CLICKED || from == peer().hwnd)
             return;
-        const int now = items_->checkedButton();
         items_->updateTabStops();
-        if (now == items_->checked || settingIndex_)
-            return;
-        items_->checked = now;
-        Application().Dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
+        selectionMayHaveChanged();
     };
 }
 
@@ -274,7 +255,7 @@ void TRadioGroup::SetItemIndex(int index) {
     for (std::size_t i = 0; i < all.size(); ++i)
         SendMessageW(all[i], BM_SETCHECK,
                      static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
-    items_->checked = items_->checkedButton();
+    selectionSet();
     items_->updateTabStops();
     settingIndex_ = false;
 }

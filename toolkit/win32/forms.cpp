@@ -298,12 +298,8 @@ void TForm::SetCaption(const std::string& caption) {
     SetWindowTextW(peer_->hwnd, win32::wide(caption).c_str());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    SetWindowPos(peer_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+void TForm::applyBounds() {
+    SetWindowPos(peer_->hwnd, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
     peer_->placed = false;
 }
 
@@ -349,11 +345,6 @@ void TForm::Hide() {
 }
 bool TForm::Visible() const {
     return IsWindowVisible(peer_->hwnd) != FALSE;
-}
-
-void TForm::Close() {
-    closing();
-    ShowWindow(peer_->hwnd, SW_HIDE);
 }
 
 // The dialog keys follow the windows' order among their siblings: the

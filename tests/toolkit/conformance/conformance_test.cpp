@@ -464,6 +464,8 @@ TEST_F(Conformance, TheOpenDialogTakesATypedNameAsTypedAndACancelLeavesTheNameAs
     user.answerFileDialog("no-such-file.eqp", [&](const ShownDialog& dialog) { seen = dialog; });
     ASSERT_TRUE(open->Execute());
     EXPECT_EQ(seen.title, "Open Equipment File");
+    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Eqp files (*.eqp)", "All files (*.*)"}))
+        << "each entry shows its description as given";
     EXPECT_FALSE(seen.refused) << "the name of no file was refused";
     const std::string chosen = open->FileName().Text();
     EXPECT_TRUE(chosen.ends_with("no-such-file.eqp")) << chosen;
