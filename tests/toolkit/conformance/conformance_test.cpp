@@ -260,6 +260,8 @@ TEST_F(Conformance, KeysInAListSelectTheRowTheyMoveTo) {
         {"Home with none selected", -1, Key::Home, 0},
         {"End", 0, Key::End, 9},
         {"Down", 2, Key::Down, 3},
+        {"PageDown: the last row of the page", 0, Key::PageDown, 4},
+        {"PageUp from the last row", 9, Key::PageUp, 5},
         {"Up", 2, Key::Up, 1},
         {"Up at the top", 0, Key::Up, 0},
         {"Down at the bottom", 9, Key::Down, 9},
