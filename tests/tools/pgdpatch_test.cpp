@@ -421,6 +421,29 @@ TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
     EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
 }
 
+TEST_F(Pgdpatch, AFileNameIsShownAsTextWhateverItsBytes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    // A Latin-1 name and a UTF-8 C1 control (CSI) on a UTF-8 system; on
+    // Windows the name's bytes are of the ANSI code page (1252 under Wine).
+    const std::vector<Case> cases = OnWindows
+                                        ? std::vector<Case>{{"caf\xE9.txt", "caf\xC3\xA9.txt"}}
+                                        : std::vector<Case>{{"caf\xE9.txt", "caf\\xE9.txt"},
+                                                            {"a\xC2\x9B"
+                                                             "2J.txt",
+                                                             "a\\xC2\\x9B2J.txt"},
+                                                            {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"}};
+    // (Joined as bytes: a path object would read the name as Unicode.)
+    const std::string directory = work.path().string() + (OnWindows ? "\\" : "/");
+    for (const Case& c : cases) {
+        const Outcome result = patch({directory + c.name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, directory + c.shown + ": cannot open it")) << result.err;
+    }
+}
+
 TEST_F(Pgdpatch, ADashOnATerminalSaysOnceThatItReadsStandardInput) {
 #ifdef _WIN32
     GTEST_SKIP() << "a terminal of the test's own needs a POSIX pseudo-terminal";
@@ -500,10 +523,11 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     const std::string path = (work / "typo.txt").string();
     demo::writeBytes(path, withUnit(text, lines[1], "9999"));
     const std::string last = std::to_string(catalogue()->lastUnit());
-    const std::string says = path + ": line " + std::to_string(lines[1].line) +
-                             ": unit 9999 is not in the equipment catalogue, which holds units 1 "
-                             "to " +
-                             last;
+    const auto saysOf = [&](const UnitLineAt& at) {
+        return path + ": line " + std::to_string(at.line) +
+               ": unit 9999 is not in the equipment catalogue, which holds units 1 to " + last;
+    };
+    const std::string says = saysOf(lines[1]);
 
     Outcome result = patch({path});
     EXPECT_EQ(result.status, 1);
@@ -533,6 +557,27 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, ": line " + std::to_string(now[300].line) + ": unit 9999 "))
         << result.err;
+
+    // A file of such numbers only, for the game as it was: refused once, for
+    // its first line; forced, its warnings summed up.
+    demo::writeBytes(exe, original);
+    std::string typos = text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        typos = withUnit(typos, *line, "9999");
+    demo::writeBytes(path, typos);
+    result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + saysOf(lines[0]) +
+                              " (and 450 more lines like it); --force applies it "
+                              "all the same\n");
+    result = patch({"--force", "--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: warning: " + saysOf(lines[0]) + "\n"))
+        << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("\npgdpatch: warning: " + path + ": and 448 more lines like it\n"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
 }
 
 TEST_F(Pgdpatch, RepeatedWarningsOfAKindAreSummedUpAfterTheFirstFew) {
