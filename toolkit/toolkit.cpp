@@ -244,18 +244,18 @@ std::vector<FilterEntry> parseFilter(const std::string& filter) {
 }
 
 std::vector<ItemPlace> radioItemPlaces(int count, int columns, int width, int height,
-                                       int textHeight) {
+                                       int textHeight, const RadioMargins& margins) {
     std::vector<ItemPlace> places;
     if (count <= 0)
         return places;
     columns = std::max(1, columns);
     const int perColumn = (count + columns - 1) / columns;
-    const int buttonWidth = (width - 10) / columns;
-    const int room = height - textHeight - 5;
+    const int buttonWidth = (width - margins.sides) / columns;
+    const int room = height - textHeight - margins.bottom;
     const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
+    const int topMargin = textHeight + margins.belowCaption + (room % perColumn) / 2;
     for (int i = 0; i < count; ++i)
-        places.push_back({(i / perColumn) * buttonWidth + 8,
+        places.push_back({(i / perColumn) * buttonWidth + margins.indent,
                           (i % perColumn) * buttonHeight + topMargin, std::max(1, buttonWidth),
                           buttonHeight});
     return places;
