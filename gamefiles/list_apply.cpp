@@ -5,8 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 namespace rivure {
@@ -19,21 +18,20 @@ ApplyResult failed(ApplyOutcome outcome, const std::string& error) {
     return {outcome, error + NothingChanged, {}, {}};
 }
 
-// Whether the backup of the game's executable is there, in any letter case.
-bool backupExists(const GamePaths& paths) {
-    const std::optional<std::string> backup = resolvePath(backupPathOf(paths.GameExePath));
-    std::error_code failed;
-    return backup && std::filesystem::exists(std::filesystem::symlink_status(*backup, failed));
-}
-
 // A game executable that cannot be opened is a game file that cannot be
 // used; it is told so before the lock beside it is tried. A pipe or a device
 // is refused without waiting on it. With missingAllowed (a restore, which
 // makes it again) a missing one is no fault where its backup is there.
 bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = false) {
     int failure = 0;
-    if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile) ||
-        (missingAllowed && failure == ENOENT && backupExists(paths)))
+    if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile))
+        return true;
+    // resolvePath finds the backup in any letter case; on Windows it gives
+    // any path back as it is, so the backup's existence is asked of the file.
+    const std::optional<std::string> backup = missingAllowed && failure == ENOENT
+                                                  ? resolvePath(backupPathOf(paths.GameExePath))
+                                                  : std::nullopt;
+    if (backup && identityOf(*backup))
         return true;
     const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,
