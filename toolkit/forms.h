@@ -226,7 +226,7 @@ class TApplication {
   public:
     // programName: the program file's name or path, the only thing handed
     // to the toolkit.
-    explicit TApplication(const std::string& programName);
+    explicit TApplication(const TFileName& programName);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -286,6 +286,6 @@ class TApplication {
 
 // The title of a program file's name or path (bytes of the file system's
 // code page), as TApplication::Title gives it.
-std::string applicationTitle(const std::string& programName);
+std::string applicationTitle(const TFileName& programName);
 
 } // namespace rivure
