@@ -6,6 +6,7 @@
 #include "rivure_version.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 #else
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("rivure (RIVUre) %s\n", RIVURE_VERSION);
+        std::printf("rivure (RIVUre) %s\n%s\n", RIVURE_VERSION, RIVURE_LICENCE_LINE);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser main has slept in the event loop's waits, and its return
+    // reaches no caller that would end the program: it ends explicitly, so
+    // that the page hears of it (Module.onExit).
+    std::exit(runEditor());
+#else
     return runEditor();
+#endif
 }
 #endif

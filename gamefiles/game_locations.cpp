@@ -66,6 +66,18 @@ std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir) {
     return deriveGamePaths(own);
 }
 
+bool holdsNoGame(const GamePaths& paths) {
+    for (const std::string* file : {&paths.GameExePath, &paths.EquipmentPath}) {
+        const std::string directory = std::filesystem::path(*file).parent_path().string();
+        std::error_code error;
+        if (const std::optional<std::string> found =
+                resolvePath(directory.empty() ? "." : directory))
+            if (std::filesystem::is_directory(*found, error))
+                return false;
+    }
+    return true;
+}
+
 std::string backupPathOf(const std::string& actualExePath) {
     // The executable's name as its directory lists it: on a file system that
     // ignores case the path given may differ from it in case.

@@ -40,6 +40,11 @@ GamePaths gamePathsIn(std::string_view gameDir, char separator = PathSeparator);
 // tell that location.
 std::optional<GamePaths> locateGame(const std::optional<std::string>& gameDir);
 
+// True when the game directory of paths holds neither the game's Exe nor its
+// Dat directory, in any letter case: the program stands in a directory that is
+// not inside a game.
+bool holdsNoGame(const GamePaths& paths);
+
 // The backup beside the game executable: its own file name, as its directory
 // lists it, with ".bak".
 std::string backupPathOf(const std::string& actualExePath);

@@ -33,7 +33,7 @@ std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size, int
     const std::unique_ptr<FileStream> file = FileStream::open(path, error);
     if (!file)
         return nullptr;
-    auto data = std::make_unique_for_overwrite<char[]>(size + 1);
+    std::unique_ptr<char[]> data(new char[size + 1]);
     // One byte more than the size, to see that the file did not grow.
     if (file->read(writable(data.get(), size + 1)) != size) {
         error = EIO;
@@ -49,7 +49,7 @@ bool fileHolds(const std::string& path, std::span<const std::string_view> pieces
     if (!file)
         return false;
     constexpr std::size_t Chunk = 64 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(Chunk);
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[Chunk]);
     for (std::string_view piece : pieces) {
         while (!piece.empty()) {
             const std::size_t count = std::min(Chunk, piece.size());

@@ -41,8 +41,7 @@ constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
 // Those bytes of a file, read once, or as many of them as the file holds.
 class ListRegion {
   public:
-    explicit ListRegion(ByteStream& file)
-        : bytes_(std::make_unique_for_overwrite<unsigned char[]>(RegionEnd - ScanStart)) {
+    explicit ListRegion(ByteStream& file) : bytes_(new unsigned char[RegionEnd - ScanStart]) {
         file.seek(ScanStart);
         size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
     }

@@ -48,8 +48,8 @@ class ByteStream {
 
   protected:
     explicit ByteStream(std::size_t bufferSize)
-        : buffer_(std::make_unique_for_overwrite<unsigned char[]>(bufferSize)),
-          bufferSize_(bufferSize), next_(buffer_.get()), end_(buffer_.get()) {}
+        : buffer_(new unsigned char[bufferSize]), bufferSize_(bufferSize), next_(buffer_.get()),
+          end_(buffer_.get()) {}
 
     // Reads up to into.size() bytes from offset; returns how many were read,
     // 0 at the end or on an error.

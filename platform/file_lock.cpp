@@ -16,7 +16,7 @@ namespace rivure {
 
 namespace {
 
-constexpr std::chrono::milliseconds RetryEvery{25};
+[[maybe_unused]] constexpr std::chrono::milliseconds RetryEvery{25};
 
 } // namespace
 
@@ -86,6 +86,17 @@ std::optional<FileIdentity> identityOf(const std::string& path, int& error) {
 
 #else
 
+#ifdef __EMSCRIPTEN__
+// In the browser there is one user in one tab and no other process: the lock
+// is always free, and the file system (the page's memory) has no locks to take.
+std::unique_ptr<FileLock> FileLock::take(const std::string& path, std::chrono::milliseconds,
+                                         Outcome& outcome, int&) {
+    outcome = Outcome::Held;
+    return std::unique_ptr<FileLock>(new FileLock(path, -1));
+}
+
+FileLock::~FileLock() = default;
+#else
 std::unique_ptr<FileLock> FileLock::take(const std::string& path, std::chrono::milliseconds wait,
                                          Outcome& outcome, int& failure) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -130,6 +141,7 @@ FileLock::~FileLock() {
     ::unlink(path_.c_str());
     ::close(static_cast<int>(handle_));
 }
+#endif
 
 std::optional<FileIdentity> identityOf(const std::string& path, int& error) {
     struct stat info {};

@@ -36,6 +36,8 @@ std::string ownProgramPath() {
     if (realpath(buffer.data(), real) == nullptr)
         return {};
     return withoutAppBundle(real);
+#elif defined(__EMSCRIPTEN__)
+    return PickedGameProgram;
 #else
     std::vector<char> buffer(4096);
     for (;;) {

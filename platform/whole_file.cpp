@@ -1,5 +1,9 @@
 #include "platform/whole_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/download.h"
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -355,9 +359,10 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
         } else {
             failure = errno;
             struct stat taken {};
-            if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS)
+            if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS && failure != EMLINK)
                 return abandon(cannotWrite(path, failure));
-            // A file system without hard links (FAT): check, then rename.
+            // A file system without hard links (FAT, or the browser's memory,
+            // where every link fails with EMLINK): check, then rename.
             if (::lstat(finalPath.c_str(), &taken) == 0)
                 return abandon(cannotWrite(path, EEXIST));
             if (::rename(temporary.c_str(), finalPath.c_str()) != 0)
@@ -622,6 +627,13 @@ WriteOutcome writeFile(const std::string& path, std::span<const std::string_view
                        const WriteRules& rules, std::string& error) {
 #ifdef _WIN32
     return writeFileWindows(path, pieces, rules, false, error);
+#elif defined(__EMSCRIPTEN__)
+    // In the browser the file system is the page's memory: the file is
+    // written there as anywhere, then handed to the user as a download.
+    const WriteOutcome outcome = writeFilePosix(path, pieces, rules, error);
+    if (outcome != WriteOutcome::Written || offerAsDownload(path, error))
+        return outcome;
+    return WriteOutcome::NotWritten;
 #else
     return writeFilePosix(path, pieces, rules, error);
 #endif

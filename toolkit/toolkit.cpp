@@ -3,8 +3,10 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
+#include "toolkit/shared.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace rivure {
@@ -53,6 +55,51 @@ void TApplication::Dispatch(const std::function<void()>& action) noexcept {
     } catch (...) {
         // The error box itself failed; the loop goes on without it.
     }
+}
+
+void TApplication::Run() {
+    if (terminated_ || mainForm_ == nullptr)
+        return;
+    mainForm_->Show();
+    if (terminated_)
+        return;
+    running_ = true;
+    runLoop();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Told to end with no loop running, a backend would end the next modal
+    // loop (a message box) at once instead.
+    if (running_)
+        quitLoop();
+}
+
+std::vector<int> messageBoxAnswers(int style) {
+    switch (style & 0x0F) {
+    case mbOkCancel:
+        return {idOk, idCancel};
+    case mbYesNoCancel:
+        return {idYes, idNo, idCancel};
+    case mbYesNo:
+        return {idYes, idNo};
+    case mbRetryCancel:
+        return {idRetry, idCancel};
+    default:
+        return {idOk};
+    }
+}
+
+int messageBoxClosedAnswer(int style) {
+    const std::vector<int> answers = messageBoxAnswers(style);
+    if (std::find(answers.begin(), answers.end(), idCancel) != answers.end())
+        return idCancel;
+    return answers.back();
+}
+
+int messageBoxIcon(int style) {
+    return style & 0xF0;
 }
 
 void TLabel::fontChanged() {

@@ -120,6 +120,27 @@ TForm1::TForm1(TApplication& application, ProgramState& state, std::string ownPa
     SaveDialog1 = new TSaveDialog(*this);
     HelpBtn = button(*this, "Help", 288, 416, 75, 25, 9);
     ApplyTabOrder();
+    const std::pair<TComponent*, const char*> names[] = {{this, "Form1"},
+                                                         {ClassRG, "ClassRG"},
+                                                         {CountryRG, "CountryRG"},
+                                                         {AvailLB, "AvailLB"},
+                                                         {CurrentLB, "CurrentLB"},
+                                                         {Label1, "Label1"},
+                                                         {Label2, "Label2"},
+                                                         {AddBtn, "AddBtn"},
+                                                         {RemoveBtn, "RemoveBtn"},
+                                                         {Label3, "Label3"},
+                                                         {SlotsLbl, "SlotsLbl"},
+                                                         {CountryLbl, "CountryLbl"},
+                                                         {ClassLbl, "ClassLbl"},
+                                                         {ReadDRAVBtn, "ReadDRAVBtn"},
+                                                         {GetDRAVBtn, "GetDRAVBtn"},
+                                                         {WriteDRAVBtn, "WriteDRAVBtn"},
+                                                         {OpenDialog1, "OpenDialog1"},
+                                                         {SaveDialog1, "SaveDialog1"},
+                                                         {HelpBtn, "HelpBtn"}};
+    for (const auto& [component, name] : names)
+        component->SetName(name);
 
     // Wired last: building the window raises no event.
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
@@ -159,12 +180,12 @@ bool TForm1::LoadEquipmentImage() {
     case EquipmentLoad::Loaded:
         return true;
     case EquipmentLoad::CannotOpen:
-        Application().MessageBox("Could not open the Equipment file       closing now",
-                                 "Fatal File Error", MB_OK);
+        Application().ShowMessageBox("Could not open the Equipment file       closing now",
+                                     "Fatal File Error", mbOk);
         return false;
     case EquipmentLoad::TooLarge:
-        Application().MessageBox("Equipment file is invalid, too large,     closing now",
-                                 "Fatal File Error", MB_OK);
+        Application().ShowMessageBox("Equipment file is invalid, too large,     closing now",
+                                     "Fatal File Error", mbOk);
         return false;
     }
     return false;
@@ -232,9 +253,10 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     std::string error;
     if (isGameFile(target, state_.Paths, error)) {
         // The dialog is closed by now: the message says how to try again.
-        Application().MessageBox(target + " is one of the game's files, so nothing was written; "
-                                          "click Write DRAV File again and choose another name.",
-                                 "Write DRAV File", MB_OK | MB_ICONWARNING);
+        Application().ShowMessageBox(target +
+                                         " is one of the game's files, so nothing was written; "
+                                         "click Write DRAV File again and choose another name.",
+                                     "Write DRAV File", mbOk | mbIconWarning);
         return;
     }
     if (writeListFile(target, state_.Purchases, state_.Catalogue, error)) {
@@ -243,7 +265,7 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     }
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');
-    Application().MessageBox(error, "Write DRAV File", MB_OK | MB_ICONWARNING);
+    Application().ShowMessageBox(error, "Write DRAV File", mbOk | mbIconWarning);
 }
 
 void TForm1::HelpBtnClick(TObject*) {

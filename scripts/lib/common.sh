@@ -26,6 +26,23 @@ WINDOW_MANAGER_PACKAGES=(xvfb openbox x11-utils xdotool)
 # What the Windows build and its runs under Wine need.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 googletest wine wine64)
 
+# The same packages on the other systems the README names, one entry per
+# Debian package (several names separated by blanks; empty: not needed there).
+# scripts/package-lists makes the README's table of dependencies from these
+# lists, and a test checks that the README holds that table.
+declare -A FEDORA_NAMES=(
+    [cmake]=cmake [ninja-build]=ninja-build [g++]=gcc-c++ [qt6-base-dev]=qt6-qtbase-devel
+    [libgl-dev]=mesa-libGL-devel [fonts-freefont-ttf]=gnu-free-sans-fonts
+    [fonts-liberation]="liberation-sans-fonts liberation-narrow-fonts" [libxcb1-dev]=libxcb-devel
+    [pkg-config]=pkgconf-pkg-config [libgtest-dev]=gtest-devel [libgmock-dev]=gmock-devel
+    [qt6-wayland]=qt6-qtwayland
+)
+declare -A ARCH_NAMES=(
+    [cmake]=cmake [ninja-build]=ninja [g++]=gcc [qt6-base-dev]=qt6-base [libgl-dev]=libglvnd
+    [fonts-freefont-ttf]=gnu-free-fonts [fonts-liberation]=ttf-liberation [libxcb1-dev]=libxcb
+    [pkg-config]=pkgconf [libgtest-dev]=gtest [libgmock-dev]="" [qt6-wayland]=qt6-wayland
+)
+
 # How to tell that a Debian package's part we use is there on any system:
 # "command NAME", "pkg-config MODULE", "font FAMILY" or "file PATH", several
 # separated by "|" (any one will do). A package without an entry is checked
@@ -48,6 +65,8 @@ declare -A PACKAGE_PROBES=(
     [openbox]="command openbox"
     [x11-utils]="command xwininfo"
     [valgrind]="command valgrind"
+    [man-db]="command man"
+    [debootstrap]="command debootstrap"
     [dbus-daemon]="command dbus-run-session"
     [imagemagick]="command convert"
     [dbus]="command dbus-daemon"

@@ -64,6 +64,46 @@ TEST(CheckUnits, WarnsOfEachClassAndNameThatDiffersInLineOrder) {
         EXPECT_EQ(unitWarningMessage("my.txt", warnings[i]), expected[i]);
 }
 
+TEST(CheckUnits, RefusesAUnitPastTheCatalogueUnlessTheGamesListHoldsItThere) {
+    const auto catalogue = smallCatalogue();
+    const ListTextContents contents =
+        contentsWith({{5, 0, 1, 40, "Rifles"}, {5, 0, 7, 41, "Ghost"}});
+    struct Case {
+        const char* what;
+        int country;
+        int classIndex;
+        std::int32_t unit;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"the same class list holds it", 5, 0, 7, false},
+        {"another class list holds it", 5, 1, 7, true},
+        {"another country's list holds it", 6, 0, 7, true},
+        {"it holds another unit past the catalogue", 5, 0, 8, true},
+    };
+    for (const Case& c : cases) {
+        PurchaseList current;
+        for (auto& country : current.PurchaseTable)
+            for (ClassList& entries : country)
+                entries[0] = -1;
+        ASSERT_TRUE(current.AddUnit(c.country, c.classIndex, c.unit));
+        const std::vector<UnitWarning> warnings = checkUnits(contents, *catalogue, &current);
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_EQ(warnings[0].inGameList, !c.refused) << c.what;
+        const UnitWarning* refusal = firstRefusal(warnings);
+        EXPECT_EQ(refusal != nullptr, c.refused) << c.what;
+        if (refusal != nullptr) {
+            EXPECT_EQ(refusal->line.line, 41) << c.what;
+        }
+    }
+    // Without the game's list every such unit is refused, the first in line order.
+    const std::vector<UnitWarning> warnings = checkUnits(
+        contentsWith({{0, 0, 9, 7, "A"}, {0, 0, 1, 8, "Rifles"}, {0, 0, 8, 9, "B"}}), *catalogue);
+    ASSERT_NE(firstRefusal(warnings), nullptr);
+    EXPECT_EQ(firstRefusal(warnings)->line.line, 7);
+    EXPECT_EQ(firstRefusal(checkUnits(contentsWith({{0, 0, 1, 3, "Tiger"}}), *catalogue)), nullptr);
+}
+
 TEST(UnitNameFor, TakesTheCataloguesNameElseTheFilesFirst) {
     const auto catalogue = smallCatalogue();
     const ListTextContents contents =

@@ -188,11 +188,11 @@ std::vector<unsigned char> scanWindowFile(std::uint32_t seed) {
             break;
         case 1: { // a long run, with the marker inside it near a piece's start
             std::string run(100 + random.below(400), 'y');
-            // At a piece's start or a byte either side; at -1, which wraps, none.
-            const std::size_t at = static_cast<std::uint32_t>((StringLimit + 1) * random.below(3) +
-                                                              random.below(3) - 1);
-            if (at + marker.size() <= run.size())
-                run.replace(at, marker.size(), marker);
+            // At a piece's start or a byte either side; at -1, before the run, none.
+            const auto at = static_cast<std::int64_t>((StringLimit + 1) * random.below(3)) +
+                            static_cast<std::int64_t>(random.below(3)) - 1;
+            if (at >= 0 && static_cast<std::size_t>(at) + marker.size() <= run.size())
+                run.replace(static_cast<std::size_t>(at), marker.size(), marker);
             bytes += run;
             bytes += '\0';
             break;

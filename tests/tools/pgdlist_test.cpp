@@ -122,6 +122,38 @@ TEST_F(Pgdlist, NamesTheFileAndTheFaultOfEachUnusableGame) {
     }
 }
 
+// Unpacked where no game is (the directory above holds neither Exe nor Dat),
+// each tool says where RIVURE belongs; beside a game that lacks only its
+// executable, or with the game named by --game, the message stays as it is.
+TEST(ToolsOutsideAGame, SayWhereRivureMustBeUnpacked) {
+    const std::string Hint = "unpack RIVURE in the game directory";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tools{
+        {Program, {}},
+        {fs::absolute(PGDPATCH_PATH).string(), {"--restore"}},
+    };
+    for (const auto& [program, arguments] : tools) {
+        test::TempDir nowhere;
+        fs::create_directories(nowhere / "RIVURE");
+        const std::string installed = (nowhere / "RIVURE" / fs::path(program).filename()).string();
+        fs::copy_file(program, installed);
+        Outcome result = run(nowhere.path(), installed, arguments);
+        EXPECT_EQ(result.status, 1) << program;
+        EXPECT_NE(result.err.find(Hint), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+
+        std::vector<std::string> named{"--game", nowhere.path().string()};
+        named.insert(named.end(), arguments.begin(), arguments.end());
+        result = run(nowhere.path(), installed, named);
+        EXPECT_EQ(result.status, 1) << program;
+        EXPECT_EQ(result.err.find(Hint), std::string::npos) << result.err;
+
+        fs::create_directories(nowhere / "DAT");
+        result = run(nowhere.path(), installed, arguments);
+        EXPECT_EQ(result.status, 1) << program;
+        EXPECT_EQ(result.err.find(Hint), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Pgdlist, RefusesBadArgumentsWithUsage) {
     const std::vector<std::vector<std::string>> bad{
         {"--frobnicate"}, {"-o"}, {"--game"}, {"extra"}, {"--game", "a", "--game", "b"}};

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -343,13 +344,15 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
         EXPECT_EQ(result.status, 0);
         // pgdlist's text other than its listing ends its lines as Windows does.
         const std::string version = tool.name + " (RIVUre) " RIVURE_VERSION;
-        EXPECT_TRUE(result.out == version + "\n" || (OnWindows && result.out == version + "\r\n"))
+        const std::string licence = RIVURE_LICENCE_LINE;
+        EXPECT_TRUE(result.out == version + "\n" + licence + "\n" ||
+                    (OnWindows && result.out == version + "\r\n" + licence + "\r\n"))
             << result.out;
         for (const char* help : {"--help", "-h"}) {
             result = run(tool.path, {help});
             EXPECT_EQ(result.status, 0) << help;
-            for (const char* part :
-                 {"usage: ", "--game DIR", "\n  --  ", "Exit status:", "\n  4  "})
+            for (const char* part : {"usage: ", "--game DIR", "\n  --  ",
+                                     "Exit status:", "\"Reporting a fault\" in RIVUre's README"})
                 EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
         }
 
@@ -422,6 +425,94 @@ TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
     EXPECT_EQ(result.out.find('\xE4'), std::string::npos) << result.out;
     EXPECT_TRUE(contains(result.err, "not \"Evil\\x1B[2J\"")) << result.err;
     EXPECT_EQ(result.err.find('\x1B'), std::string::npos) << result.err;
+}
+
+// The listing's unit lines: where each number starts, and the line's number.
+struct UnitLineAt {
+    std::size_t number;
+    int line;
+};
+
+std::vector<UnitLineAt> unitLinesOf(const std::string& text) {
+    std::vector<UnitLineAt> lines;
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++line) {
+        if (text.compare(at, 5, "     ") == 0 &&
+            std::isdigit(static_cast<unsigned char>(text[at + 5])))
+            lines.push_back({at + 5, line});
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    return lines;
+}
+
+// text with the number of a unit line replaced.
+std::string withUnit(std::string text, const UnitLineAt& at, const std::string& number) {
+    text.replace(at.number, text.find(' ', at.number) - at.number, number);
+    return text;
+}
+
+TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
+    const std::string text = listing();
+    const std::vector<UnitLineAt> lines = unitLinesOf(text);
+    ASSERT_EQ(lines.size(), 451u);
+    const std::string path = (work / "typo.txt").string();
+    demo::writeBytes(path, withUnit(text, lines[1], "9999"));
+    const std::string last = std::to_string(catalogue()->lastUnit());
+    const std::string says = path + ": line " + std::to_string(lines[1].line) +
+                             ": unit 9999 is not in the equipment catalogue, which holds units 1 "
+                             "to " +
+                             last;
+
+    Outcome result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + says + "; --force applies it all the same\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(demo::readBytes(exe), original);
+
+    result = patch({"--force", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "pgdpatch: warning: " + says + "\n");
+    EXPECT_TRUE(contains(listing(),
+                         "\nNorway\r\n  Infantry \r\n" +
+                             text.substr(lines[0].number - 5, lines[1].number - lines[0].number) +
+                             "     9999 \r\n"));
+
+    // The game's list holds it now: its listing applies back unchanged, with
+    // no --force, but the number under another heading is refused still.
+    const std::string current = (work / "current.txt").string();
+    demo::writeBytes(current, listing());
+    result = patch({current});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "Nothing to change")) << result.out;
+    const std::vector<UnitLineAt> now = unitLinesOf(listing());
+    // (The later line first, so that the earlier one stays where it is.)
+    demo::writeBytes(current, withUnit(withUnit(listing(), now[300], "9999"), now[1], "001"));
+    result = patch({current});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, ": line " + std::to_string(now[300].line) + ": unit 9999 "))
+        << result.err;
+}
+
+TEST_F(Pgdpatch, RepeatedWarningsOfAKindAreSummedUpAfterTheFirstFew) {
+    // Every unit renamed, and four of them in another class's list.
+    std::string text = listing();
+    const std::vector<UnitLineAt> lines = unitLinesOf(text);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t name = text.find(' ', line->number) + 1;
+        text.replace(name, text.find('\r', name) - name, "Renamed");
+    }
+    const std::string path = (work / "renamed.txt").string();
+    demo::writeBytes(path, text);
+    const Outcome result = patch({"--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> said;
+    for (std::size_t at = 0; at < result.err.size(); at = result.err.find('\n', at) + 1)
+        said.push_back(result.err.substr(at, result.err.find('\n', at) - at));
+    ASSERT_EQ(said.size(), 4u) << result.err;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(contains(said[i], "in the equipment catalogue, not \"Renamed\"")) << said[i];
+    EXPECT_EQ(said[3], "pgdpatch: warning: " + path + ": and 448 more lines like it");
 }
 
 TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith1) {

@@ -130,7 +130,7 @@ class ToolkitTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        QCOMPARE(application.MessageBox("Some text", "Some caption", MB_OK), IDOK);
+        QCOMPARE(application.ShowMessageBox("Some text", "Some caption", mbOk), idOk);
         QCOMPARE(box.title, QString("Some caption"));
         QCOMPARE(box.text, QString("Some text"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);

@@ -2,10 +2,12 @@
 
 #include "toolkit/qt/qt_support.h"
 #include "toolkit/qt/test_access.h"
+#include "toolkit/shared.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -20,11 +22,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace rivure {
 
@@ -202,6 +206,67 @@ class FormWidget final : public QWidget {
     TForm& form_;
 };
 
+// While the application is made, Qt's messages are held back: when no
+// display can be reached, Qt would print a few lines and abort; instead the
+// program says so in one line and exits with status 1. Once the application
+// stands, what was held back is passed on as Qt would have printed it.
+class PlatformStart {
+  public:
+    explicit PlatformStart(const std::string& programPath) {
+        const std::size_t slash = programPath.find_last_of('/');
+        program_ = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+        current_ = this;
+        previous_ = qInstallMessageHandler(&PlatformStart::handle);
+    }
+    ~PlatformStart() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        for (const Held& held : held_)
+            qt_message_output(held.type, QMessageLogContext(), held.text);
+    }
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+
+  private:
+    struct Held {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        PlatformStart& start = *current_;
+        if (type != QtFatalMsg) {
+            start.held_.push_back({type, text});
+            return;
+        }
+        const bool noDisplay =
+            std::getenv("QT_QPA_PLATFORM") == nullptr &&
+            (std::any_of(start.held_.begin(), start.held_.end(),
+                         [](const Held& held) {
+                             return held.text.contains(
+                                 QLatin1String("could not connect to display"));
+                         }) ||
+             (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr));
+        if (noDisplay) {
+            std::fprintf(stderr, "%s: no display: RIVUre's editor needs X11 or Wayland\n",
+                         start.program_.c_str());
+        } else {
+            if (start.previous_ != nullptr)
+                for (const Held& held : start.held_)
+                    start.previous_(held.type, context, held.text);
+            std::fprintf(stderr, "%s: %s\n", start.program_.c_str(),
+                         text.toLocal8Bit().constData());
+        }
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    static inline PlatformStart* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    std::string program_;
+    std::vector<Held> held_;
+};
+
 } // namespace
 
 std::string applicationTitle(const std::string& programName) {
@@ -336,10 +401,27 @@ void TForm::SetFont(const TFont& font) {
     qt::applyFont(*peer_->widget, font);
 }
 
+// A minimised form is restored. A form that has never had the focus in one
+// of its controls gives it to the first tab stop.
 void TForm::Show() {
-    peer_->widget->show();
-    peer_->widget->raise();
-    peer_->widget->activateWindow();
+    QWidget* window = peer_->widget.get();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->focusWidget())
+        return;
+    for (TControl* control : controlsInTabOrder()) {
+        QList<QWidget*> parts{qt::widgetOf(*control)};
+        parts += qt::widgetOf(*control)->findChildren<QWidget*>();
+        for (QWidget* part : parts)
+            if ((part->focusPolicy() & Qt::TabFocus) && part->isEnabled() &&
+                part->isVisibleTo(window)) {
+                part->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    }
 }
 
 void TForm::Hide() {
@@ -379,7 +461,10 @@ TApplication::TApplication(const std::string& programName)
     if (QCoreApplication::instance() == nullptr) {
         toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
         toolkitArgv[0] = toolkitProgramName.data();
-        peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        {
+            const PlatformStart start(toolkitProgramName);
+            peer_->owned = std::make_unique<ToolkitApplication>(toolkitArgc, toolkitArgv);
+        }
         // The toolkit's default font for whatever has none of its own, set
         // before any widget exists: a widget made in Qt's default font
         // would have that face found and loaded only to be replaced.
@@ -401,46 +486,76 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     forms_.push_back(std::move(form));
 }
 
-void TApplication::Run() {
-    if (terminated_ || mainForm_ == nullptr)
-        return;
-    mainForm_->Show();
-    if (terminated_)
-        return;
-    running_ = true;
+void TApplication::runLoop() {
     QApplication::exec();
-    running_ = false;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    // Told to end with no loop running, Qt would end the next modal loop at
-    // once instead.
-    if (running_)
-        QCoreApplication::exit(0);
+void TApplication::quitLoop() {
+    QCoreApplication::exit(0);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
     QMessageBox box;
     box.setWindowTitle(qt::text(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(qt::text(text));
-    switch (style & 0xF0) {
-    case MB_ICONERROR:
+    switch (messageBoxIcon(style)) {
+    case mbIconError:
         box.setIcon(QMessageBox::Critical);
         break;
-    case MB_ICONWARNING:
+    case mbIconWarning:
         box.setIcon(QMessageBox::Warning);
         break;
-    case MB_ICONINFORMATION:
+    case mbIconInformation:
         box.setIcon(QMessageBox::Information);
+        break;
+    case mbIconQuestion:
+        box.setIcon(QMessageBox::Question);
         break;
     default:
         box.setIcon(QMessageBox::NoIcon);
     }
-    box.setStandardButtons(QMessageBox::Ok);
+    const std::vector<int> answers = messageBoxAnswers(style);
+    for (const int answer : answers) {
+        switch (answer) {
+        case idOk:
+            box.addButton(QMessageBox::Ok);
+            break;
+        case idCancel:
+            box.addButton(QMessageBox::Cancel);
+            break;
+        case idRetry:
+            box.addButton(QMessageBox::Retry);
+            break;
+        case idYes:
+            box.addButton(QMessageBox::Yes);
+            break;
+        case idNo:
+            box.addButton(QMessageBox::No);
+            break;
+        }
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().value(0)));
     box.exec();
-    return IDOK;
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return idOk;
+    case QMessageBox::Cancel:
+        return idCancel;
+    case QMessageBox::Retry:
+        return idRetry;
+    case QMessageBox::Yes:
+        return idYes;
+    case QMessageBox::No:
+        return idNo;
+    default:
+        return messageBoxClosedAnswer(style);
+    }
 }
 
 void TApplication::ShowException(const std::string& message) {

@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
 #include "toolkit/controls.h"
+#include "toolkit/shared.h"
 #include "toolkit/win32/win32_support.h"
 
 #include <algorithm>
@@ -125,7 +126,11 @@ void registerClasses() {
     form.lpfnWndProc = formProcedure;
     form.hInstance = instance;
     form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // The program's icon, in the title bar's size and in Alt+Tab's.
     form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     if (!form.hIcon)
         form.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -139,18 +144,42 @@ void registerClasses() {
 }
 
 // Presses the focused push button for Enter and keypad Enter, as a dialog
-// does with its default button; true when the key was taken.
+// does with its default button, once for each press: the key's auto-repeat
+// (bit 30, the key was already down) is taken and does nothing. True when
+// the key was taken.
 bool pressFocusedButton(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
+    if ((message.message != WM_KEYDOWN && message.message != WM_CHAR) ||
+        message.wParam != (message.message == WM_KEYDOWN ? VK_RETURN : L'\r'))
         return false;
     HWND focus = GetFocus();
     const TControl::Peer* peer = win32::peerOf(focus);
     if (!focus || focus != message.hwnd || !peer || !dynamic_cast<TButton*>(peer->control))
         return false;
-    if (IsWindowEnabled(focus))
+    const bool repeat = (message.lParam & (LPARAM{1} << 30)) != 0;
+    if (message.message == WM_KEYDOWN && !repeat && IsWindowEnabled(focus))
         SendMessageW(GetParent(focus), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
                      reinterpret_cast<LPARAM>(focus));
     return true;
+}
+
+// Escape in a memo does nothing: a multi-line edit inside a dialog's keys
+// would close its window for it.
+bool escapeInMemo(const MSG& message) {
+    if ((message.message != WM_KEYDOWN && message.message != WM_CHAR) ||
+        message.wParam != (message.message == WM_KEYDOWN ? VK_ESCAPE : 0x1B))
+        return false;
+    const TControl::Peer* peer = win32::peerOf(message.hwnd);
+    return peer && peer->hwnd == message.hwnd && dynamic_cast<TMemo*>(peer->control);
+}
+
+void handleMessage(MSG& message) {
+    if (pressFocusedButton(message) || escapeInMemo(message))
+        return;
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (isForm(root) && IsDialogMessageW(root, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
 }
 
 } // namespace
@@ -211,7 +240,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 bool TControl::Enabled() const {
     return IsWindowEnabled(peer_->hwnd) != FALSE;
 }
+// A control disabled while it has the focus gives it to the next tab stop
+// first: a disabled window keeps the focus and takes no keys.
 void TControl::SetEnabled(bool enabled) {
+    HWND focus = GetFocus();
+    const bool focused =
+        focus && (focus == peer_->hwnd ||
+                  std::find(peer_->parts.begin(), peer_->parts.end(), focus) != peer_->parts.end());
+    if (!enabled && focused) {
+        HWND form = Owner().peer().hwnd;
+        HWND next = GetNextDlgTabItem(form, focus, FALSE);
+        while (next && next != focus &&
+               (next == peer_->hwnd ||
+                std::find(peer_->parts.begin(), peer_->parts.end(), next) != peer_->parts.end()))
+            next = GetNextDlgTabItem(form, next, FALSE);
+        SetFocus(next && next != focus ? next : form);
+    }
     EnableWindow(peer_->hwnd, enabled);
     for (HWND part : peer_->parts)
         EnableWindow(part, enabled);
@@ -300,6 +344,12 @@ void TForm::Show() {
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(window);
+    // Already active, it gets no activation that would give a control the
+    // focus: the first tab stop takes it when none of its controls has it.
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == window && (!focus || !IsChild(window, focus)))
+        if (HWND first = firstTabStop(window))
+            SetFocus(first);
 }
 
 void TForm::Hide() {
@@ -354,6 +404,7 @@ TApplication::TApplication(const std::string& programName)
     if (!peer_->window)
         throw std::runtime_error("cannot create the application window");
     win32::applicationWindow = peer_->window;
+    SetWindowLongPtrW(peer_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TApplication::~TApplication() {
@@ -375,39 +426,37 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     forms_.push_back(std::move(form));
 }
 
-void TApplication::Run() {
-    if (terminated_ || mainForm_ == nullptr)
-        return;
-    mainForm_->Show();
-    if (terminated_)
-        return;
-    running_ = true;
+void TApplication::runLoop() {
     MSG message;
     // Until the quit that Terminate posts, which must not be left for a later
     // modal loop to find.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (pressFocusedButton(message))
-            continue;
-        HWND root = GetAncestor(message.hwnd, GA_ROOT);
-        if (isForm(root) && IsDialogMessageW(root, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        handleMessage(message);
+}
+
+void TApplication::quitLoop() {
+    PostQuitMessage(0);
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the loop that waits for it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        handleMessage(message);
     }
-    running_ = false;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    // Posted with no loop running, the quit would end the next modal loop
-    // (a message box) at once instead.
-    if (running_)
-        PostQuitMessage(0);
-}
-
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
-    return win32::messageBox(win32::wide(text), win32::wide(caption),
-                             static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK));
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
+    const int answer = win32::messageBox(win32::wide(text), win32::wide(caption),
+                                         static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK));
+    return answer == IDOK || answer == IDCANCEL || answer == IDRETRY || answer == IDYES ||
+                   answer == IDNO
+               ? answer
+               : messageBoxClosedAnswer(style);
 }
 
 void TApplication::ShowException(const std::string& message) {

@@ -6,7 +6,7 @@
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
-#include "gamefiles/list_patch.h"
+#include "gamefiles/list_apply.h"
 #include "model/list_difference.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,53 +39,69 @@ constexpr std::array OwnOptions{
     cli::Option{"--dry-run", "", "", "change nothing; show what would be added and removed"},
     cli::Option{"--restore", "", "",
                 "put the backup back over the executable (the backup is kept)"},
+    cli::Option{"--force", "", "",
+                "apply units that the equipment file does not hold (else refused)"},
+};
+
+constexpr std::array Statuses{
+    cli::Status{cli::Done, "done: applied, restored, or nothing to change"},
+    cli::Status{cli::CannotUse, "a game file, the DRAV file or the backup cannot be used;\n"
+                                "     nothing was changed"},
+    cli::Status{cli::BadUsage, "bad usage"},
+    cli::Status{cli::NotWritten, "nothing could be written: the output, or the game's executable\n"
+                                 "     (which then was not changed, unless the message says where\n"
+                                 "     its backup is)"},
+    cli::Status{cli::CheckFailed, "the check after writing failed and the original was put back"},
 };
 
 // FILE, or --restore alone.
-constexpr cli::Syntax Syntax{"pgdpatch",
-                             OwnOptions,
-                             "FILE",
-                             0,
-                             1,
-                             "",
-                             "pgdpatch [--game DIR] [--dry-run] FILE\n"
-                             "       pgdpatch [--game DIR] --restore"};
+constexpr cli::Syntax Syntax{.program = "pgdpatch",
+                             .options = OwnOptions,
+                             .operands = "FILE",
+                             .fewestOperands = 0,
+                             .mostOperands = 1,
+                             .missingOperand = "",
+                             .usage = "pgdpatch [--game DIR] [--dry-run] [--force] FILE\n"
+                                      "       pgdpatch [--game DIR] --restore",
+                             .statuses = Statuses};
 
-constexpr std::string_view About =
-    "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
-    "executable of a Panzer General installation.\n"
-    "\n"
-    "The workflow, with RIVUre's own tools installed in a directory directly\n"
-    "inside the game directory:\n"
-    "  1. Edit the lists with rivure and write them with its \"Write DRAV File\"\n"
-    "     button, for example to my-drav.txt.\n"
-    "  2. Look at what would change:   pgdpatch --dry-run my-drav.txt\n"
-    "  3. Apply it to the game:        pgdpatch my-drav.txt\n"
-    "  4. Check the game's list:       pgdlist -o check.txt\n"
-    "     (check.txt then holds the same lists as my-drav.txt).\n"
-    "\n"
-    "The game is found as the editor finds it: Exe/Panzer.exe and\n"
-    "Dat/Panzequp.eqp in the parent of pgdpatch's own directory, in any letter\n"
-    "case. The list is located in the executable exactly as the editor locates\n"
-    "it; without it nothing is written.\n"
-    "\n"
-    "FILE is read in the form the editor writes, also after a hand edit (LF or\n"
-    "CR LF line ends, blanks at line ends, unit numbers with or without leading\n"
-    "zeros). The number on a unit line counts; its name is only compared with\n"
-    "the equipment file, as is the unit's class, and a difference is a warning.\n"
-    "\n"
-    "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
-    "it (in the executable's own letter case); an existing backup is never\n"
-    "replaced, and one that is no copy of the game's executable is refused.\n"
-    "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
-    "list change, and the list is read back and checked. One pgdpatch at a time\n"
-    "patches a game; nothing is written when another program changed the\n"
-    "executable meanwhile. To undo a change: pgdpatch --restore.\n"
-    "\n"
-    "FILE - reads the file from standard input.\n";
-
-// How long a run waits for another one that patches the same game.
-constexpr std::chrono::milliseconds LockWait{2000};
+std::string about() {
+    return "Writes the purchase list (DRAV) of the ASCII DRAV file FILE into the game\n"
+           "executable of a Panzer General installation.\n"
+           "\n"
+           "The workflow, with RIVUre's own tools installed in a directory directly\n"
+           "inside the game directory:\n"
+           "  1. Edit the lists with rivure and write them with its \"Write DRAV File\"\n"
+           "     button, for example to my-drav.txt.\n"
+           "  2. Look at what would change:   pgdpatch --dry-run my-drav.txt\n"
+           "  3. Apply it to the game:        pgdpatch my-drav.txt\n"
+           "  4. Check the game's list:       pgdlist -o check.txt\n"
+           "     (check.txt then holds the same lists as my-drav.txt).\n"
+           "\n"
+           "The game is found as the editor finds it: " +
+           cli::gamePath("Exe", "Panzer.exe") + " and\n" + cli::gamePath("Dat", "Panzequp.eqp") +
+           " in the parent of pgdpatch's own directory, in any letter\n"
+           "case. The list is located in the executable exactly as the editor locates\n"
+           "it; without it nothing is written.\n"
+           "\n"
+           "FILE is read in the form the editor writes, also after a hand edit (LF or\n"
+           "CR LF line ends, blanks at line ends, unit numbers with or without leading\n"
+           "zeros). The number on a unit line counts; its name is only compared with\n"
+           "the equipment file, as is the unit's class, and a difference is a warning.\n"
+           "A unit number that the equipment file does not hold (a typo, as a rule)\n"
+           "is refused, unless the game's list holds it in that class list already\n"
+           "or --force is given.\n"
+           "\n"
+           "Before the first change, the executable is copied to Panzer.exe.bak beside\n"
+           "it (in the executable's own letter case); an existing backup is never\n"
+           "replaced, and one that is no copy of the game's executable is refused.\n"
+           "The executable is replaced whole or not at all, only the 1238 bytes of the\n"
+           "list change, and the list is read back and checked. One pgdpatch at a time\n"
+           "patches a game; nothing is written when another program changed the\n"
+           "executable meanwhile. To undo a change: pgdpatch --restore.\n"
+           "\n"
+           "FILE - reads the file from standard input.\n";
+}
 
 // What the run prints on standard output, written in one piece and checked.
 std::string summaryText;
@@ -94,13 +110,15 @@ void print(const std::string& text) {
     summaryText += text;
 }
 
+// message is UTF-8: its paths from cli::systemText, its names from
+// cli::shownName.
 int fail(int status, const std::string& message) {
-    cli::writeText(stderr, cli::shownMessage("pgdpatch: " + message + "\n"));
+    cli::writeText(stderr, "pgdpatch: " + message + "\n");
     return status;
 }
 
 void warn(const std::string& message) {
-    cli::writeText(stderr, cli::shownMessage("pgdpatch: warning: " + message + "\n"));
+    cli::writeText(stderr, "pgdpatch: warning: " + message + "\n");
 }
 
 // A DRAV file is about 15 KB; standard input is read up to this bound.
@@ -141,7 +159,8 @@ std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& pat
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(rivure::loadMessage(result) + "; the units' classes and names are not checked");
+        warn(cli::systemText(rivure::loadMessage(result)) +
+             "; the units' classes and names are not checked");
         return nullptr;
     }
     return equipment;
@@ -176,7 +195,7 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
 
 // Standard output in one piece; a failure to write it is reported.
 int finish(int status) {
-    if (cli::writeText(stdout, cli::shownMessage(summaryText)))
+    if (cli::writeText(stdout, summaryText))
         return status;
     const int failed =
         fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
@@ -184,164 +203,186 @@ int finish(int status) {
     return failed;
 }
 
-// A game executable that cannot be opened is a game file that cannot be
-// used, as in pgdlist; it is told so before the lock beside it is tried.
-std::optional<int> missingExecutable(const rivure::GamePaths& paths) {
-    int failure = 0;
-    if (rivure::FileStream::open(paths.GameExePath, failure))
-        return std::nullopt;
-    return fail(cli::CannotUse, rivure::loadMessage(rivure::ListLoadResult{
-                                    rivure::ListLoad::CannotOpen, failure, paths.GameExePath}) +
-                                    "; nothing was changed");
+// The exit status of each outcome of the apply use case.
+constexpr std::array<std::pair<rivure::ApplyOutcome, int>, 16> StatusOf{{
+    {rivure::ApplyOutcome::Ready, cli::Done},
+    {rivure::ApplyOutcome::NothingToChange, cli::Done},
+    {rivure::ApplyOutcome::Applied, cli::Done},
+    {rivure::ApplyOutcome::Restored, cli::Done},
+    {rivure::ApplyOutcome::AlreadyRestored, cli::Done},
+    {rivure::ApplyOutcome::NoExecutable, cli::CannotUse},
+    {rivure::ApplyOutcome::NotLocked, cli::NotWritten},
+    {rivure::ApplyOutcome::CannotRead, cli::CannotUse},
+    {rivure::ApplyOutcome::DoesNotFit, cli::CannotUse},
+    {rivure::ApplyOutcome::NoBackup, cli::CannotUse},
+    {rivure::ApplyOutcome::BackupUnusable, cli::CannotUse},
+    {rivure::ApplyOutcome::BackupFailed, cli::NotWritten},
+    {rivure::ApplyOutcome::WriteFailed, cli::NotWritten},
+    {rivure::ApplyOutcome::Changed, cli::NotWritten},
+    {rivure::ApplyOutcome::CheckFailed, cli::CheckFailed},
+    {rivure::ApplyOutcome::CheckFailedLeft, cli::NotWritten},
+}};
+
+int statusOf(rivure::ApplyOutcome outcome) {
+    for (const auto& [listed, status] : StatusOf)
+        if (listed == outcome)
+            return status;
+    return cli::NotWritten;
 }
 
-int restore(const rivure::GamePaths& paths) {
-    if (const std::optional<int> status = missingExecutable(paths))
+std::optional<std::string> gameDirOf(const cli::Parsed& parsed) {
+    if (const std::string* dir = parsed.value("--game"))
+        return *dir;
+    return std::nullopt;
+}
+
+// The failure a result tells, or nothing when it succeeded. file names the
+// DRAV file in messages.
+std::optional<int> failure(const rivure::ApplyResult& result, const cli::Parsed& parsed,
+                           const rivure::GamePaths& paths, const std::string& file = "") {
+    const int status = statusOf(result.outcome);
+    if (status == cli::Done)
+        return std::nullopt;
+    const std::string error = cli::systemText(result.error);
+    if (result.outcome == rivure::ApplyOutcome::DoesNotFit)
+        return fail(status, file + ": " + error);
+    if (result.outcome == rivure::ApplyOutcome::NoExecutable)
+        return fail(status, error + cli::placementHint(gameDirOf(parsed), paths));
+    return fail(status, error);
+}
+
+int restore(const cli::Parsed& parsed, const rivure::GamePaths& paths) {
+    const rivure::ApplyResult result = rivure::restoreGame(paths);
+    if (const std::optional<int> status = failure(result, parsed, paths))
         return *status;
-    std::string error;
-    const std::unique_ptr<rivure::FileLock> lock =
-        rivure::lockForPatching(paths.GameExePath, LockWait, error);
-    if (!lock)
-        return fail(cli::NotWritten, error + "; nothing was changed");
-    rivure::PatchReport report;
-    const std::string exe = rivure::resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    switch (rivure::restoreFromBackup(paths.GameExePath, report)) {
-    case rivure::RestoreOutcome::Restored:
-        print("Restored " + exe + " from its backup " + report.backupPath +
-              "; the backup was kept.\n");
-        return finish(cli::Done);
-    case rivure::RestoreOutcome::AlreadyRestored:
-        print("Nothing to restore: " + exe + " holds the bytes of its backup " + report.backupPath +
-              ".\n");
-        return finish(cli::Done);
-    case rivure::RestoreOutcome::NoBackup:
-    case rivure::RestoreOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
-    case rivure::RestoreOutcome::Changed:
-    case rivure::RestoreOutcome::WriteFailed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
-    case rivure::RestoreOutcome::CheckFailed:
-        return fail(cli::NotWritten, report.error);
+    const std::string exe = cli::systemText(result.exePath);
+    const std::string backup = cli::systemText(result.report.backupPath);
+    if (result.outcome == rivure::ApplyOutcome::Restored)
+        print("Restored " + exe + " from its backup " + backup + "; the backup was kept.\n");
+    else
+        print("Nothing to restore: " + exe + " holds the bytes of its backup " + backup + ".\n");
+    return finish(cli::Done);
+}
+
+std::optional<rivure::GamePaths> located(const cli::Parsed& parsed) {
+    return rivure::locateGame(gameDirOf(parsed));
+}
+
+int cannotLocate() {
+    return fail(cli::CannotUse,
+                "cannot tell where pgdpatch is installed; name the game with --game DIR");
+}
+
+// Warns of the units that the equipment catalogue gives another class or
+// name, the first few of each kind; refuses (with the status) a unit that it
+// does not hold, unless --force or the game's list holds it there already.
+std::optional<int> checkUnits(const cli::Parsed& parsed, const std::string& file,
+                              const rivure::ListTextContents& contents,
+                              const rivure::EquipmentCatalogue* catalogue,
+                              const rivure::PurchaseList& current) {
+    if (!catalogue)
+        return std::nullopt;
+    std::vector<rivure::UnitWarning> warnings = rivure::checkUnits(contents, *catalogue, &current);
+    for (rivure::UnitWarning& warning : warnings) {
+        warning.catalogueName = cli::shownName(warning.catalogueName);
+        warning.line.name = cli::shownName(warning.line.name);
     }
-    return cli::NotWritten;
+    if (const rivure::UnitWarning* refused = rivure::firstRefusal(warnings);
+        refused != nullptr && !parsed.has("--force"))
+        return fail(cli::CannotUse, rivure::unitWarningMessage(file, *refused) +
+                                        "; --force applies it all the same");
+    std::vector<std::pair<int, std::string>> lines;
+    for (const rivure::UnitWarning& warning : warnings)
+        lines.emplace_back(static_cast<int>(warning.problem),
+                           "pgdpatch: warning: " + rivure::unitWarningMessage(file, warning));
+    for (const std::string& line : cli::summedUp(lines, "pgdpatch: warning: " + file + ": "))
+        cli::writeText(stderr, line + "\n");
+    return std::nullopt;
+}
+
+int apply(const cli::Parsed& parsed) {
+    // The file as messages name it.
+    const std::string& operand = parsed.operands.front();
+    const std::string file = operand == "-" ? "standard input" : cli::systemText(operand);
+    if (operand == "-" && cli::isTerminal(stdin))
+        cli::writeText(stderr, cli::OnWindows ? "pgdpatch: reading the DRAV file from standard "
+                                                "input; end it with Ctrl+Z and Enter\n"
+                                              : "pgdpatch: reading the DRAV file from standard "
+                                                "input; end it with Ctrl+D\n");
+    auto contents = std::make_unique<rivure::ListTextContents>();
+    rivure::ListTextError error;
+    if (!readListText(operand, *contents, error)) {
+        error.what = cli::shownName(error.what);
+        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
+    }
+    const std::optional<rivure::GamePaths> paths = located(parsed);
+    if (!paths)
+        return cannotLocate();
+    const bool dryRun = parsed.has("--dry-run");
+    const rivure::ApplyPlan plan = rivure::planApply(
+        *paths, contents->list, dryRun ? rivure::ApplyMode::DryRun : rivure::ApplyMode::Write);
+    std::unique_ptr<rivure::EquipmentCatalogue> catalogue;
+    if (plan.game) {
+        catalogue = loadCatalogue(paths->EquipmentPath);
+        if (const std::optional<int> status =
+                checkUnits(parsed, file, *contents, catalogue.get(), plan.game->list))
+            return *status;
+    }
+    if (const std::optional<int> status = failure(plan.result, parsed, *paths, file))
+        return *status;
+    const auto summary = [&](const std::string& heading) {
+        print(heading + "\n");
+        printSummary(plan.changes, plan.game->list, contents->list, *contents, catalogue.get());
+    };
+    const std::string exe = cli::systemText(plan.game->path);
+    if (plan.result.outcome == rivure::ApplyOutcome::NothingToChange) {
+        summary("Nothing to change: " + file + " holds the purchase list of " + exe + ".");
+        return finish(cli::Done);
+    }
+    if (dryRun) {
+        summary("Dry run: what applying " + file + " to " + exe + " would change.");
+        print("Dry run: nothing was changed.\n");
+        return finish(cli::Done);
+    }
+    const rivure::ApplyResult applied = rivure::applyPlan(plan);
+    if (const std::optional<int> status = failure(applied, parsed, *paths))
+        return *status;
+    summary("Applied " + file + " to " + exe + ":");
+    const std::string backup = cli::systemText(applied.report.backupPath);
+    if (applied.report.backupMade)
+        print("Backup: the original executable was copied to " + backup + ".\n");
+    else
+        print("Backup: " + backup + " exists already and was kept.\n");
+    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
+          ".\n");
+    return finish(cli::Done);
 }
 
 int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
-    switch (parsed.action) {
-    case cli::Parsed::Action::ShowHelp:
-        print(cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
-              cli::optionsHelp(Syntax) + "\n" + std::string(cli::exitStatusHelp()));
-        return finish(cli::Done);
-    case cli::Parsed::Action::ShowVersion:
-        print(cli::versionLine("pgdpatch") + "\n");
-        return finish(cli::Done);
-    case cli::Parsed::Action::BadUsage:
+    if (parsed.action == cli::Parsed::Action::ShowHelp)
+        print(cli::helpText(Syntax, about()));
+    if (parsed.action == cli::Parsed::Action::ShowVersion)
+        print(cli::versionText("pgdpatch"));
+    if (parsed.action == cli::Parsed::Action::BadUsage)
         return cli::reportBadUsage(Syntax, parsed.error);
-    case cli::Parsed::Action::Run:
-        break;
-    }
-    std::optional<std::string> gameDir;
-    if (const std::string* dir = parsed.value("--game"))
-        gameDir = *dir;
-    const bool dryRun = parsed.has("--dry-run");
-    if (parsed.has("--restore")) {
-        if (!parsed.operands.empty() || dryRun)
-            return cli::reportBadUsage(Syntax, "--restore takes no FILE and no --dry-run");
-        const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
-        if (!located)
-            return fail(cli::CannotUse,
-                        "cannot tell where pgdpatch is installed; name the game with --game DIR");
-        return restore(*located);
-    }
-    if (parsed.operands.empty())
-        return cli::reportBadUsage(Syntax,
-                                   "name the ASCII DRAV file to apply (- reads standard input)");
-    // The file as messages name it.
-    const std::string file =
-        parsed.operands.front() == "-" ? "standard input" : parsed.operands.front();
-
-    auto contents = std::make_unique<rivure::ListTextContents>();
-    rivure::ListTextError error;
-    if (!readListText(parsed.operands.front(), *contents, error)) {
-        error.what = cli::shownName(error.what);
-        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
-    }
-
-    const std::optional<rivure::GamePaths> located = rivure::locateGame(gameDir);
-    if (!located)
-        return fail(cli::CannotUse,
-                    "cannot tell where pgdpatch is installed; name the game with --game DIR");
-    const rivure::GamePaths& paths = *located;
-
-    // Held to the end of the run, from before the executable is read.
-    std::unique_ptr<rivure::FileLock> lock;
-    if (const std::optional<int> status = missingExecutable(paths))
-        return *status;
-    if (!dryRun) {
-        std::string lockError;
-        lock = rivure::lockForPatching(paths.GameExePath, LockWait, lockError);
-        if (!lock)
-            return fail(cli::NotWritten, lockError + "; nothing was changed");
-    }
-
-    auto game = std::make_unique<rivure::GameExecutable>();
-    const rivure::ListLoadResult load = rivure::readGameExecutable(paths.GameExePath, *game);
-    if (load.outcome != rivure::ListLoad::Loaded)
-        return fail(cli::CannotUse, rivure::loadMessage(load) + "; nothing was changed");
-
-    const std::unique_ptr<rivure::EquipmentCatalogue> catalogue =
-        loadCatalogue(paths.EquipmentPath);
-    if (catalogue)
-        for (rivure::UnitWarning warning : rivure::checkUnits(*contents, *catalogue)) {
-            warning.catalogueName = cli::shownName(warning.catalogueName);
-            warning.line.name = cli::shownName(warning.line.name);
-            warn(rivure::unitWarningMessage(file, warning));
-        }
-
-    rivure::RawList raw{};
-    if (!rivure::packRawList(contents->list, raw))
-        return fail(cli::CannotUse, file + ": the units do not fit the game's purchase list");
-
-    std::vector<rivure::ListChange> changes = rivure::changesBetween(game->list, contents->list);
-    const auto summary = [&](const std::string& heading) {
-        print(heading + "\n");
-        printSummary(changes, game->list, contents->list, *contents, catalogue.get());
-    };
-    if (changes.empty()) {
-        summary("Nothing to change: " + file + " holds the purchase list of " + game->path + ".");
+    if (parsed.action != cli::Parsed::Action::Run)
         return finish(cli::Done);
+    if (!parsed.has("--restore")) {
+        // Started by a double-click, whose users drop files on it.
+        if (parsed.operands.empty() && cli::inOwnConsole())
+            return fail(cli::BadUsage, "drop an ASCII DRAV file on pgdpatch.exe to apply it to "
+                                       "the game, or give its name: pgdpatch FILE");
+        if (parsed.operands.empty())
+            return cli::reportBadUsage(
+                Syntax, "name the ASCII DRAV file to apply (- reads standard input)");
+        return apply(parsed);
     }
-    // A write packs the lists, which drops the units that stood behind a 0.
-    changes = rivure::withHiddenUnits(changes, game->list);
-    if (dryRun) {
-        summary("Dry run: what applying " + file + " to " + game->path + " would change.");
-        print("Dry run: nothing was changed.\n");
-        return finish(cli::Done);
-    }
-
-    rivure::PatchReport report;
-    switch (rivure::writeListIntoGame(*game, raw, report)) {
-    case rivure::PatchOutcome::Written:
-        break;
-    case rivure::PatchOutcome::BackupUnusable:
-        return fail(cli::CannotUse, report.error + "; nothing was changed");
-    case rivure::PatchOutcome::BackupFailed:
-    case rivure::PatchOutcome::WriteFailed:
-    case rivure::PatchOutcome::Changed:
-        return fail(cli::NotWritten, report.error + "; nothing was changed");
-    case rivure::PatchOutcome::CheckFailed:
-        return fail(report.restored ? cli::CheckFailed : cli::NotWritten, report.error);
-    }
-    summary("Applied " + file + " to " + game->path + ":");
-    if (report.backupMade)
-        print("Backup: the original executable was copied to " + report.backupPath + ".\n");
-    else
-        print("Backup: " + report.backupPath + " exists already and was kept.\n");
-    print("Checked: read back as the editor reads it, the game's list is the list of " + file +
-          ".\n");
-    return finish(cli::Done);
+    if (!parsed.operands.empty() || parsed.has("--dry-run") || parsed.has("--force"))
+        return cli::reportBadUsage(Syntax, "--restore takes no FILE, --dry-run or --force");
+    const std::optional<rivure::GamePaths> paths = located(parsed);
+    return paths ? restore(parsed, *paths) : cannotLocate();
 }
 
 } // namespace
