@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 namespace rivure::conformance {
 
@@ -97,11 +98,32 @@ int answerOf(QMessageBox::StandardButton button) {
     }
 }
 
+// The last window shown, as the application's event filter sees it.
+class ShownWindow final : public QObject {
+  public:
+    QPointer<QWidget> window;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog)
+                window = widget;
+        }
+        return false;
+    }
+};
+
+bool awaitsActivation(const QWidget* window) {
+    return window && window->isVisible() && !window->isMinimized() && !window->isActiveWindow();
+}
+
 class QtDriver final : public Driver {
   public:
     void settle() override {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
+        awaitActivation();
     }
 
     void click(TButton& button) override {
@@ -269,6 +291,28 @@ class QtDriver final : public Driver {
     }
 
   private:
+    // On a real display the window manager activates a window some moments
+    // after it is shown (more on a loaded machine), and only then has the
+    // focus its control: wait for that, at most 5 s for each window shown,
+    // and for some window to be active where none is.
+    void awaitActivation() {
+        if (QGuiApplication::platformName() != "xcb")
+            return;
+        if (shownFor_ != QCoreApplication::instance()) {
+            shownFor_ = QCoreApplication::instance();
+            shown_ = std::make_unique<ShownWindow>();
+            shownFor_->installEventFilter(shown_.get());
+        }
+        QWidget* window = shown_->window;
+        shown_->window = nullptr;
+        if (!awaitsActivation(window) && !QApplication::activeWindow())
+            for (QWidget* candidate : QApplication::topLevelWidgets())
+                if (awaitsActivation(candidate) && candidate->windowType() == Qt::Window)
+                    window = candidate;
+        if (awaitsActivation(window))
+            (void)QTest::qWaitForWindowActive(window, 5000); // checked by the test itself
+    }
+
     void expect(std::function<void(QWidget*)> answer) {
         answers_.push_back(std::move(answer));
         arm();
@@ -304,6 +348,8 @@ class QtDriver final : public Driver {
     bool armed_ = false;
     QCoreApplication* armedFor_ = nullptr;
     int unexpected_ = 0;
+    QCoreApplication* shownFor_ = nullptr;
+    std::unique_ptr<ShownWindow> shown_;
 };
 
 } // namespace
