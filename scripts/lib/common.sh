@@ -161,12 +161,15 @@ apt_updated=no
 # is missing is installed with apt-get where that can be done; elsewhere the
 # script stops and says what is missing.
 # With RIVURE_COLLECT_PACKAGES set to a file, it only adds the names to that
-# file and ends the script: .ci/run asks each stage so for its packages and
-# installs them all at once, so a stage names everything it needs in its
-# first call, before it does anything else.
+# file, each with its probe, and ends the script: .ci/run asks each stage so
+# for its packages and installs them all at once, so a stage names everything
+# it needs in its first call, before it does anything else.
 need_packages() { # debian-package...
     if [ -n "${RIVURE_COLLECT_PACKAGES:-}" ]; then
-        printf '%s\n' "$@" >>"$RIVURE_COLLECT_PACKAGES"
+        local named
+        for named in "$@"; do
+            printf '%s\t%s\n' "$named" "${PACKAGE_PROBES[$named]:-}" >>"$RIVURE_COLLECT_PACKAGES"
+        done
         exit 0
     fi
     local missing=() package
