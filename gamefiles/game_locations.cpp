@@ -27,24 +27,14 @@ GamePaths pathsWithPrefix(std::string_view prefix, char separator) {
             joinGamePaths(prefix, separator, "Dat", "Panzequp.eqp")};
 }
 
-std::size_t lastSeparator(std::string_view path, char separator, LeadByteTest isLeadByte) {
-    std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (isLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == separator)
-            last = i;
-    }
-    return last;
-}
-
 } // namespace
 
 GamePaths deriveGamePaths(std::string_view ownPath, char separator, LeadByteTest isLeadByte) {
-    const std::size_t a = lastSeparator(ownPath, separator, isLeadByte);
+    const std::string_view separators(&separator, 1);
+    const std::size_t a = lastSeparator(ownPath, separators, isLeadByte);
     const std::string_view directory =
         a == std::string_view::npos ? std::string_view{} : ownPath.substr(0, a);
-    const std::size_t b = lastSeparator(directory, separator, isLeadByte);
+    const std::size_t b = lastSeparator(directory, separators, isLeadByte);
     const std::string_view prefix =
         b == std::string_view::npos ? std::string_view{} : directory.substr(0, b + 1);
     return pathsWithPrefix(prefix, separator);
@@ -79,29 +69,38 @@ bool holdsNoGame(const GamePaths& paths) {
 }
 
 std::string backupPathOf(const std::string& actualExePath) {
-    // The executable's name as its directory lists it: on a file system that
-    // ignores case the path given may differ from it in case.
-    const std::filesystem::path path(actualExePath);
-    const std::string written = path.filename().string();
-    const std::string name = listedName(path.parent_path().string(), written).value_or(written);
-    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
+    return nameBeside(actualExePath, ".bak");
 }
 
 namespace {
 
+// The directory of path as the file system names it, to compare with
+// another: "." for a bare name.
 std::string directoryPart(const std::string& path) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     return directory.empty() ? std::string(".") : directory.string();
 }
 
-} // namespace
+// The name a chain of symbolic links from path finally names, which need not
+// exist yet: the file a write to path would make or replace.
+std::string finalName(const std::string& path) {
+    std::string current = path;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code failed;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, failed)))
+            break;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, failed);
+        if (failed)
+            break;
+        current = next.is_absolute()
+                      ? next.string()
+                      : (std::filesystem::path(current).parent_path() / next).string();
+    }
+    return current;
+}
 
-bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
-    const auto refuse = [&](const std::string& file) {
-        error = "cannot write " + target + ": it is one of the game's files (" + file +
-                "); choose another name";
-        return true;
-    };
+// The game file that target names by any name or letter case, if any.
+std::optional<std::string> gameFileNamed(const std::string& target, const GamePaths& paths) {
     const std::optional<std::string> exe = resolvePath(paths.GameExePath);
     std::vector<std::string> gameFiles;
     if (exe) {
@@ -115,27 +114,49 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
             equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
                                    std::filesystem::path(backup).filename().string()) &&
             std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
-            return refuse(resolvePath(backup).value_or(backup));
+            return resolvePath(backup).value_or(backup);
     }
     if (const auto equipment = resolvePath(paths.EquipmentPath))
         gameFiles.push_back(*equipment);
     const std::optional<std::string> written = resolvePath(target);
     if (!written)
-        return false;
+        return std::nullopt;
     for (const std::string& file : gameFiles) {
         std::error_code failed;
         if (std::filesystem::equivalent(*written, file, failed))
-            return refuse(file);
+            return file;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
+    // Judged by the name itself and by the file its links finally name,
+    // existing or not (a link to the backup's name before there is a backup).
+    std::optional<std::string> file = gameFileNamed(target, paths);
+    if (!file)
+        file = gameFileNamed(finalName(target), paths);
+    if (!file)
+        return false;
+    error = "cannot write " + target + ": it is one of the game's files (" + *file +
+            "); choose another name";
+    return true;
 }
 
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                                 PurchaseList& list) {
     ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
-    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath, result.error);
-    if (file)
-        result.outcome = readRawList(*file, RawPurchaseList, list).outcome;
+    const std::unique_ptr<FileStream> file =
+        FileStream::open(gameExePath, result.error, FileStream::Kind::RegularFile);
+    if (!file) {
+        if (result.error == NotARegularFile)
+            result.outcome = ListLoad::NotAFile;
+        return result;
+    }
+    const ListRead read = readRawList(*file, RawPurchaseList, list);
+    result.outcome = read.outcome;
+    result.error = read.error;
     return result;
 }
 

@@ -54,6 +54,28 @@ class TStrings {
     virtual std::string Strings(int index) const = 0;
 };
 
+// A file's name or path as the file system takes it: bytes in the file
+// system's code page (UTF-8 on Linux and macOS, the ANSI code page on
+// Windows), not a text. It is never joined to a text as it is: Text() gives
+// it as UTF-8 for a message, FromText makes the name a text stands for.
+class TFileName {
+  public:
+    TFileName() = default;
+    explicit TFileName(std::string bytes) : bytes_(std::move(bytes)) {}
+    // A character the code page cannot hold becomes one no file name has.
+    static TFileName FromText(const std::string& text);
+
+    const std::string& Bytes() const { return bytes_; }
+    bool Empty() const { return bytes_.empty(); }
+    // A byte the code page gives no character shows as U+FFFD.
+    std::string Text() const;
+
+    friend bool operator==(const TFileName&, const TFileName&) = default;
+
+  private:
+    std::string bytes_;
+};
+
 // A part of a form, owned by it and destroyed with it.
 class TComponent : public TObject {
   public:
@@ -247,6 +269,8 @@ class TApplication {
     bool running_ = false;
 };
 
+// The title of a program file's name or path (bytes of the file system's
+// code page), as TApplication::Title gives it.
 std::string applicationTitle(const std::string& programName);
 
 } // namespace rivure

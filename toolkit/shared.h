@@ -10,6 +10,11 @@
 
 namespace rivure {
 
+// Where a window of size starts when centred in an area of the screen: in
+// the middle, but never before the area's start, so that a window larger
+// than the area keeps its title bar on the screen.
+int centredStart(int areaStart, int areaSize, int size);
+
 // The answers of a message box's buttons in the order they are shown, for
 // its style's button bits; the answer when the box is closed without a
 // button (Escape, its close box).

@@ -3,14 +3,11 @@
 #include "dravfile/writer.h"
 #include "model/countries.h"
 #include "platform/code_page_1252.h"
-#include "platform/file_lookup.h"
-#include "platform/lead_bytes.h"
+#include "platform/path_text.h"
 #include "ui/help_form.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace rivure {
@@ -54,32 +51,6 @@ TRadioGroup* radioGroup(TForm& form, const char* caption,
     result->SetItemIndex(itemIndex);
     result->SetTabOrder(tabOrder);
     return result;
-}
-
-// The directory part of path, without its last separator; empty when path
-// names no directory. A byte behind a double-byte character's lead byte is
-// never a separator.
-std::string directoryOf(const std::string& path) {
-    std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (isAnsiLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == PathSeparator)
-            last = i;
-    }
-    if (last == std::string::npos)
-        return {};
-    return last == 0 ? path.substr(0, 1) : path.substr(0, last);
-}
-
-// The directory as the file system holds it, in any letter case; nothing
-// when there is none.
-std::string existingDirectory(const std::string& directory) {
-    if (directory.empty())
-        return {};
-    const std::optional<std::string> found = resolvePath(directory);
-    std::error_code failed;
-    return found && std::filesystem::is_directory(*found, failed) ? *found : std::string();
 }
 
 TListBox* listBox(TForm& form, int left, int top, int width, int height, int tabOrder) {
@@ -171,15 +142,17 @@ bool TForm1::LoadEquipmentImage() {
         OpenDialog1->SetFilter("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*");
         // Where the file was looked for, else where the program is.
         std::string start = existingDirectory(directoryOf(state_.Paths.EquipmentPath));
-        OpenDialog1->SetInitialDir(start.empty() ? directoryOf(ownPath_) : start);
+        OpenDialog1->SetInitialDir(TFileName(start.empty() ? directoryOf(ownPath_) : start));
         OpenDialog1->Execute();
-        state_.Paths.EquipmentPath = OpenDialog1->FileName();
+        state_.Paths.EquipmentPath = OpenDialog1->FileName().Bytes();
         result = loadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
     }
     switch (result.outcome) {
     case EquipmentLoad::Loaded:
         return true;
     case EquipmentLoad::CannotOpen:
+    case EquipmentLoad::NotAFile:   // a device or a pipe: never read, never waited for
+    case EquipmentLoad::CannotRead: // never a catalogue of the names that were not read
         Application().ShowMessageBox("Could not open the Equipment file       closing now",
                                      "Fatal File Error", mbOk);
         return false;
@@ -246,14 +219,15 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     SaveDialog1->SetDefaultExt("TXT");
     SaveDialog1->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     SaveDialog1->SetTitle("Save an ASCII DRAV file");
-    SaveDialog1->SetInitialDir(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_);
+    SaveDialog1->SetInitialDir(
+        TFileName(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_));
     if (!SaveDialog1->Execute())
         return;
-    const std::string& target = SaveDialog1->FileName();
+    const std::string& target = SaveDialog1->FileName().Bytes();
     std::string error;
     if (isGameFile(target, state_.Paths, error)) {
         // The dialog is closed by now: the message says how to try again.
-        Application().ShowMessageBox(target +
+        Application().ShowMessageBox(SaveDialog1->FileName().Text() +
                                          " is one of the game's files, so nothing was written; "
                                          "click Write DRAV File again and choose another name.",
                                      "Write DRAV File", mbOk | mbIconWarning);
@@ -265,7 +239,8 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     }
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');
-    Application().ShowMessageBox(error, "Write DRAV File", mbOk | mbIconWarning);
+    // The core's messages name the file as the file system does.
+    Application().ShowMessageBox(TFileName(error).Text(), "Write DRAV File", mbOk | mbIconWarning);
 }
 
 void TForm1::HelpBtnClick(TObject*) {

@@ -288,6 +288,20 @@ TEST(UnpackRawList, StoresAListOf48UnitsWithoutItsEnd) {
     EXPECT_EQ(list.UsedSlots, 49);
 }
 
+TEST(UnpackRawList, ReplacesEveryEntryOfAListThatHeldOthers) {
+    PurchaseList list;
+    list.PurchaseTable[0][0].fill(9);
+    list.PurchaseTable[13][11][47] = 9;
+    list.UsedSlots = 49;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, -1}), list));
+    EXPECT_EQ(units(list, 0, 0), (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(list.PurchaseTable[0][0][1], -1);
+    EXPECT_EQ(list.PurchaseTable[0][0][2], 0);
+    EXPECT_EQ(list.PurchaseTable[0][0][47], 0);
+    EXPECT_EQ(list.PurchaseTable[13][11][47], 0);
+    EXPECT_EQ(list.UsedSlots, 1);
+}
+
 TEST(UnpackRawList, RefusesRawListsThatDoNotFit) {
     std::vector<std::int16_t> tooLong(49, 11);
     RawList noEnds;

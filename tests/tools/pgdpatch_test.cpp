@@ -354,6 +354,20 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
             for (const char* part : {"usage: ", "--game DIR", "\n  --  ",
                                      "Exit status:", "\"Reporting a fault\" in RIVUre's README"})
                 EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
+            // The game's files as the system writes their paths.
+            EXPECT_TRUE(contains(result.out, OnWindows ? "Exe\\Panzer.exe" : "Exe/Panzer.exe"))
+                << result.out;
+        }
+        if (OnWindows) {
+            // Windows' own ways of asking for help; its switches are options.
+            for (const char* help : {"-?", "/?"}) {
+                result = run(tool.path, {help});
+                EXPECT_EQ(result.status, 0) << help;
+                EXPECT_TRUE(contains(result.out, "Exit status:")) << help;
+            }
+            result = runWith({"/h"});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_TRUE(contains(result.err, "unknown option /h")) << result.err;
         }
 
         const Outcome spaced = runWith({"--game", gameDir});
@@ -379,9 +393,35 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
     }
 }
 
+// Every status but 0 is told: also help and version text that cannot be written.
+TEST_F(Pgdpatch, HelpAndVersionToAFullStandardOutputSaySo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#else
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode))
+        GTEST_SKIP() << "/dev/full is missing or not a character device on this machine";
+    for (const auto& [program, name] :
+         {std::pair{ListerPath, "pgdlist"}, std::pair{PatcherPath, "pgdpatch"}})
+        for (const char* option : {"--help", "--version"}) {
+            test::RunOptions options;
+            options.stdoutPath = "/dev/full";
+            const Outcome result = test::runProgram(program, {option}, options);
+            EXPECT_EQ(result.status, 3) << name << " " << option;
+            EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: " +
+                                      std::strerror(ENOSPC) + "\n")
+                << option;
+        }
+#endif
+}
+
 TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
     const std::string path = (work / "list.txt").string();
     ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
+    // The value joined to the option, as well.
+    const std::string joined = (work / "joined.txt").string();
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o" + joined}).status, 0);
+    EXPECT_EQ(demo::readBytes(joined), demo::readBytes(path));
     const Outcome result = run(ListerPath, {"--game", game.path().string(), "-o", "-"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, demo::readBytes(path));
@@ -401,6 +441,52 @@ TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
     result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, bad);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
+}
+
+TEST_F(Pgdpatch, AFileNameIsShownAsTextWhateverItsBytes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    // A Latin-1 name and a UTF-8 C1 control (CSI) on a UTF-8 system; on
+    // Windows the name's bytes are of the ANSI code page (1252 under Wine).
+    const std::vector<Case> cases = OnWindows
+                                        ? std::vector<Case>{{"caf\xE9.txt", "caf\xC3\xA9.txt"}}
+                                        : std::vector<Case>{{"caf\xE9.txt", "caf\\xE9.txt"},
+                                                            {"a\xC2\x9B"
+                                                             "2J.txt",
+                                                             "a\\xC2\\x9B2J.txt"},
+                                                            {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"}};
+    // (Joined as bytes: a path object would read the name as Unicode.)
+    const std::string directory = work.path().string() + (OnWindows ? "\\" : "/");
+    for (const Case& c : cases) {
+        const Outcome result = patch({directory + c.name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, directory + c.shown + ": cannot open it")) << result.err;
+    }
+}
+
+TEST_F(Pgdpatch, ADashOnATerminalSaysOnceThatItReadsStandardInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a terminal of the test's own needs a POSIX pseudo-terminal";
+#else
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string input = ptsname(terminal);
+    // Ctrl+D at the start of a line: the end of what the user typed.
+    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    const Outcome result =
+        run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, input);
+    ::close(terminal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: reading the DRAV file from standard input; end it with "
+                          "Ctrl+D\n"
+                          "pgdpatch: standard input: line 1: expected the comment line, found "
+                          "the end of the file\n");
+    EXPECT_EQ(demo::readBytes(exe), original);
+#endif
 }
 
 TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
@@ -459,10 +545,11 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     const std::string path = (work / "typo.txt").string();
     demo::writeBytes(path, withUnit(text, lines[1], "9999"));
     const std::string last = std::to_string(catalogue()->lastUnit());
-    const std::string says = path + ": line " + std::to_string(lines[1].line) +
-                             ": unit 9999 is not in the equipment catalogue, which holds units 1 "
-                             "to " +
-                             last;
+    const auto saysOf = [&](const UnitLineAt& at) {
+        return path + ": line " + std::to_string(at.line) +
+               ": unit 9999 is not in the equipment catalogue, which holds units 1 to " + last;
+    };
+    const std::string says = saysOf(lines[1]);
 
     Outcome result = patch({path});
     EXPECT_EQ(result.status, 1);
@@ -492,6 +579,27 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, ": line " + std::to_string(now[300].line) + ": unit 9999 "))
         << result.err;
+
+    // A file of such numbers only, for the game as it was: refused once, for
+    // its first line; forced, its warnings summed up.
+    demo::writeBytes(exe, original);
+    std::string typos = text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        typos = withUnit(typos, *line, "9999");
+    demo::writeBytes(path, typos);
+    result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + saysOf(lines[0]) +
+                              " (and 450 more lines like it); --force applies it "
+                              "all the same\n");
+    result = patch({"--force", "--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: warning: " + saysOf(lines[0]) + "\n"))
+        << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("\npgdpatch: warning: " + path + ": and 448 more lines like it\n"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
 }
 
 TEST_F(Pgdpatch, RepeatedWarningsOfAKindAreSummedUpAfterTheFirstFew) {

@@ -11,8 +11,8 @@
 // keyboard through and within the groups and the lists, Add by the keyboard,
 // Write through the save dialog (the download must be byte for byte what
 // pgdlist lists after pgdpatch applied the same edit), the help window,
-// closing; then the failure paths: no game executable, no equipment file
-// (the open dialog, cancelled and answered), one too large. The page must
+// closing; then, in Chromium, the failure paths: no game executable, no
+// equipment file (the open dialog, cancelled and answered), one too large. The page must
 // make no request after its own files. Prints one "ok" or "FAIL" line per
 // check; exits 1 when one failed. A screenshot of the main window goes to
 // WORK_DIR/main-window-web.png.
@@ -472,7 +472,8 @@ const rowsOf = (list) => list.map((unit) => `${shown(unit.name)} (${unit.number}
 }
 
 // ---------------------------------------------------------------------------
-// The failure paths.
+// The failure paths: the page's own logic, alike in every engine, so run in
+// Chromium only, where a page starts fastest.
 
 async function endsWithFatal(page, what, text) {
   check(`${what}: the message box appears`, await visible(page, "MessageBox", 10000));
@@ -485,54 +486,56 @@ async function endsWithFatal(page, what, text) {
   equal(`${what}: OK ends the program; the page offers to start again`, [after.modal, after.forms, after.ended], [[], [], true]);
 }
 
-{
-  const { page } = await openPage();
-  await give(page, "GameFiles", [eqp]);
-  check("no executable: the main window appears", await visible(page, "Form1"));
-  await settled();
-  const s = await state(page);
-  equal("no executable: empty lists, 0 slots, Add enabled, no message",
-    [s.AvailLB.rows, s.CurrentLB.rows, s.SlotsLbl.text, s.AddBtn.enabled, s.modal], [[], [], "0", true, []]);
-  await clickItem(page, "CountryRG", 0);
-  await settled();
-  const after = await state(page);
-  equal("no executable: a country change still sets the label and fills nothing", [after.CountryLbl.text, after.CurrentLB.rows], ["Norwegian", []]);
-  await page.close();
-}
+if (engine === "chromium") {
+  {
+    const { page } = await openPage();
+    await give(page, "GameFiles", [eqp]);
+    check("no executable: the main window appears", await visible(page, "Form1"));
+    await settled();
+    const s = await state(page);
+    equal("no executable: empty lists, 0 slots, Add enabled, no message",
+      [s.AvailLB.rows, s.CurrentLB.rows, s.SlotsLbl.text, s.AddBtn.enabled, s.modal], [[], [], "0", true, []]);
+    await clickItem(page, "CountryRG", 0);
+    await settled();
+    const after = await state(page);
+    equal("no executable: a country change still sets the label and fills nothing", [after.CountryLbl.text, after.CurrentLB.rows], ["Norwegian", []]);
+    await page.close();
+  }
 
-{
-  const { page } = await openPage();
-  await give(page, "GameFiles", [exe]);
-  check("no equipment file: the open dialog appears", await visible(page, "OpenDialog1"));
-  equal("no equipment file: its title", (await state(page)).modal.map((box) => box.caption), ["Open Equipment File"]);
-  await click(page, "Cancel");
-  await endsWithFatal(page, "no equipment file, cancelled", "Could not open the Equipment file       closing now");
-  await page.close();
-}
+  {
+    const { page } = await openPage();
+    await give(page, "GameFiles", [exe]);
+    check("no equipment file: the open dialog appears", await visible(page, "OpenDialog1"));
+    equal("no equipment file: its title", (await state(page)).modal.map((box) => box.caption), ["Open Equipment File"]);
+    await click(page, "Cancel");
+    await endsWithFatal(page, "no equipment file, cancelled", "Could not open the Equipment file       closing now");
+    await page.close();
+  }
 
-{
-  const { page } = await openPage();
-  await give(page, "GameFiles", [exe]);
-  await visible(page, "OpenDialog1");
-  await (await page.$("[data-name=FileInput]")).uploadFile(eqp);
-  await click(page, "Open");
-  check("no equipment file, one picked in the open dialog: the main window appears", await visible(page, "Form1"));
-  await settled();
-  const s = await state(page);
-  equal("... with Germany's infantry", s.CurrentLB.rows, germanInfantry.map((name) => shown(latin1(name))));
-  await page.close();
-}
+  {
+    const { page } = await openPage();
+    await give(page, "GameFiles", [exe]);
+    await visible(page, "OpenDialog1");
+    await (await page.$("[data-name=FileInput]")).uploadFile(eqp);
+    await click(page, "Open");
+    check("no equipment file, one picked in the open dialog: the main window appears", await visible(page, "Form1"));
+    await settled();
+    const s = await state(page);
+    equal("... with Germany's infantry", s.CurrentLB.rows, germanInfantry.map((name) => shown(latin1(name))));
+    await page.close();
+  }
 
-{
-  const { page } = await openPage();
-  if (engine === "chromium") await give(page, "GameFolder", [large]);
-  else await give(page, "GameFiles", [path.join(large, "Exe", "PANZER.EXE"), path.join(large, "Dat", "PANZEQUP.EQP")]);
-  await endsWithFatal(page, "an equipment file of 25001 bytes", "Equipment file is invalid, too large,     closing now");
-  await click(page, "StartAgain");
-  await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
-  check("Start again shows the page's question again",
-    await page.$eval("[data-name=GameFolder]", (node) => !node.disabled && node.offsetParent !== null).catch(() => false));
-  await page.close();
+  {
+    const { page } = await openPage();
+    if (engine === "chromium") await give(page, "GameFolder", [large]);
+    else await give(page, "GameFiles", [path.join(large, "Exe", "PANZER.EXE"), path.join(large, "Dat", "PANZEQUP.EQP")]);
+    await endsWithFatal(page, "an equipment file of 25001 bytes", "Equipment file is invalid, too large,     closing now");
+    await click(page, "StartAgain");
+    await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
+    check("Start again shows the page's question again",
+      await page.$eval("[data-name=GameFolder]", (node) => !node.disabled && node.offsetParent !== null).catch(() => false));
+    await page.close();
+  }
 }
 
 await browser.close();

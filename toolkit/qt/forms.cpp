@@ -269,17 +269,6 @@ class PlatformStart {
 
 } // namespace
 
-std::string applicationTitle(const std::string& programName) {
-    const std::size_t slash = programName.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? programName : programName.substr(slash + 1);
-    name = name.substr(0, name.find('.'));
-    if (name.empty())
-        return name;
-    const QString rest = qt::text(name).mid(1).toLower();
-    const QString first = qt::text(name).left(1);
-    return qt::text(first + rest);
-}
-
 // TComponent, TControl
 
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
@@ -385,8 +374,8 @@ void TForm::placeOnScreen() {
                 window->screen() ? window->screen() : QGuiApplication::primaryScreen();
             if (screen) {
                 const QRect area = screen->availableGeometry();
-                outer.moveTo(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
-                             std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+                outer.moveTo(centredStart(area.x(), area.width(), outer.width()),
+                             centredStart(area.y(), area.height(), outer.height()));
             }
         }
         peer_->outer = outer;

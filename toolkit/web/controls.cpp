@@ -178,13 +178,18 @@ class TMemo::LineList final : public TStrings {
   public:
     explicit LineList(const TControl& control) : control_(control) {}
     void Clear() override {
-        rivure_element_set_text(element(), "");
+        set("");
         added_ = 0;
     }
+    // A CR LF of the text is a line break; a lone CR is not, though a text
+    // area would make it one: the text as given is kept for as long as the
+    // user has not edited it.
     void Add(const std::string& text) override {
-        const std::string whole =
-            Count() == 0 ? text : web::take(rivure_element_text(element())) + "\n" + text;
-        rivure_element_set_text(element(), whole.c_str());
+        std::string line;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                line += text[i];
+        set(Count() == 0 ? line : current() + "\n" + line);
         ++added_;
     }
     int Count() const override { return static_cast<int>(lines().size()); }
@@ -195,8 +200,17 @@ class TMemo::LineList final : public TStrings {
 
   private:
     int element() const { return control_.peer().element; }
+    void set(const std::string& text) {
+        rivure_element_set_text(element(), text.c_str());
+        given_ = text;
+        shown_ = web::take(rivure_element_text(element()));
+    }
+    std::string current() const {
+        std::string shown = web::take(rivure_element_text(element()));
+        return shown == shown_ ? given_ : shown;
+    }
     std::vector<std::string> lines() const {
-        const std::string text = web::take(rivure_element_text(element()));
+        const std::string text = current();
         std::vector<std::string> result;
         if (text.empty() && added_ == 0)
             return result;
@@ -212,6 +226,8 @@ class TMemo::LineList final : public TStrings {
 
     const TControl& control_;
     int added_ = 0;
+    std::string given_;
+    std::string shown_;
 };
 
 TMemo::TMemo(TForm& Owner)

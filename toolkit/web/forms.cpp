@@ -74,16 +74,6 @@ void applyFont(TControl& control) {
 
 } // namespace web
 
-std::string applicationTitle(const std::string& programName) {
-    const std::size_t slash = programName.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? programName : programName.substr(slash + 1);
-    name = name.substr(0, name.find('.'));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        if (name[i] >= 'A' && name[i] <= 'Z')
-            name[i] = static_cast<char>(name[i] - 'A' + 'a');
-    return name;
-}
-
 // TControl
 
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)

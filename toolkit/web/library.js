@@ -174,6 +174,7 @@ var RivureToolkit = {
         case "End": next = count - 1; break;
         case "PageDown": next = Math.min(count - 1, Math.max(0, now) + page); break;
         case "PageUp": next = Math.max(0, now - page); break;
+        case " ": next = now < 0 ? 0 : now; break;
         default: return;
       }
       event.preventDefault();
@@ -483,6 +484,10 @@ var RivureToolkit = {
         node.type = "button";
         node.className = "rw-button";
         node.addEventListener("click", function () { RW.push(id, 1); });
+        // One press is one click, however long Enter is held.
+        node.addEventListener("keydown", function (event) {
+          if (event.key === "Enter" && event.repeat) event.preventDefault();
+        });
         record.focusNode = node;
         break;
       case 2:
@@ -590,6 +595,19 @@ var RivureToolkit = {
   rivure_element_set_enabled__deps: ["$RW"],
   rivure_element_set_enabled: function (id, enabled) {
     var record = RW.elements[id];
+    // A control disabled while it has the focus gives it to the next tab
+    // stop first: a disabled element would drop it to the page.
+    var next = null;
+    if (!enabled && !record.disabled && record.node.contains(document.activeElement) && record.form) {
+      var form = RW.elements[record.form];
+      var all = RW.focusables(form);
+      var at = -1;
+      all.forEach(function (candidate, i) { if (record.node.contains(candidate)) at = i; });
+      for (var step = 1; step < all.length && next === null; ++step) {
+        var candidate = all[(at + step) % all.length];
+        if (!record.node.contains(candidate)) next = candidate;
+      }
+    }
     record.disabled = !enabled;
     var node = record.node;
     if (record.kind === 1 || record.kind === 4) node.disabled = !enabled;
@@ -598,6 +616,7 @@ var RivureToolkit = {
     node.classList.toggle("rw-disabled", !enabled);
     if (!enabled) node.setAttribute("aria-disabled", "true");
     else node.removeAttribute("aria-disabled");
+    if (next) next.focus({ preventScroll: true });
   },
 
   rivure_element_enabled__deps: ["$RW"],

@@ -41,6 +41,12 @@ std::string shownMessage(std::string_view utf8, Screen screen = Screen::Any);
 // cannot be written.
 bool writeText(std::FILE* stream, std::string_view utf8);
 
+// Writes bytes as they are, whole (a redirected listing): in binary, so that
+// the CR LF of a DRAV file stays one line end, and on Linux and macOS in one
+// system call where the system takes them at once. False when the stream
+// cannot be written; errno then says why.
+bool writeBytes(std::FILE* stream, std::string_view bytes);
+
 // True when stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
 

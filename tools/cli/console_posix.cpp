@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace rivure::cli {
 
 std::string systemText(std::string_view text) {
@@ -18,6 +20,26 @@ bool writeText(std::FILE* stream, std::string_view utf8) {
     const std::string shown = shownMessage(utf8);
     return std::fwrite(shown.data(), 1, shown.size(), stream) == shown.size() &&
            std::fflush(stream) == 0;
+}
+
+bool writeBytes(std::FILE* stream, std::string_view bytes) {
+    // Straight to the descriptor: through stdio the bytes would go out in
+    // pieces of its buffer's size.
+    if (std::fflush(stream) != 0)
+        return false;
+    const int descriptor = fileno(stream);
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
 }
 
 bool inOwnConsole() {

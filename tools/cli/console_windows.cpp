@@ -3,6 +3,7 @@
 
 #include "tools/cli/console.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -58,6 +59,13 @@ bool writeText(std::FILE* stream, std::string_view utf8) {
     DWORD written = 0;
     return text.empty() || WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()),
                                          &written, nullptr) != 0;
+}
+
+bool writeBytes(std::FILE* stream, std::string_view bytes) {
+    // The bytes hold their CR LF already; text mode would add a second CR.
+    _setmode(_fileno(stream), _O_BINARY);
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+           std::fflush(stream) == 0;
 }
 
 bool inOwnConsole() {

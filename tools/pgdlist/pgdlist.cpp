@@ -7,11 +7,6 @@
 #include "tools/cli/command_line.h"
 #include "tools/cli/console.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -122,15 +117,10 @@ int run(int argc, char** argv) {
     const std::string bytes = rivure::listTextBytes(*list, *catalogue);
     if (cli::isTerminal(stdout))
         return show(cli::shownListing(bytes));
-#ifdef _WIN32
-    // The bytes hold their CR LF already; text mode would add a second CR.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0)
-        return fail(cli::NotWritten,
-                    std::string("cannot write standard output: ") + std::strerror(errno));
+    if (!cli::writeBytes(stdout, bytes))
+        return fail(cli::NotWritten, std::string("cannot write standard output: ") +
+                                         std::strerror(errno != 0 ? errno : EIO));
     return cli::Done;
 }
 

@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rivure;
@@ -70,8 +74,24 @@ class Conformance : public ::testing::Test {
     }
     void show() {
         form->ApplyTabOrder();
-        form->Show();
-        user.settle();
+        showAndWait(*form);
+    }
+    // Shows the form and waits, a few seconds at most, until it is active
+    // and stays where it is.
+    void showAndWait(TForm& shown) {
+        shown.Show();
+        Rect last{-1, -1, -1, -1};
+        int still = 0;
+        for (int wait = 0; wait < 300 && still < 3; ++wait) {
+            user.settle();
+            const Rect now = user.bounds(shown);
+            const bool same = now.left == last.left && now.top == last.top &&
+                              now.width == last.width && now.height == last.height;
+            still = user.active(shown) && same ? still + 1 : 0;
+            last = now;
+            if (still < 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     // The control among these that holds the focus; null for none.
     TControl* focus(std::initializer_list<TControl*> controls) {
@@ -292,8 +312,7 @@ TEST_F(Conformance, EscapeInAMemoDoesNothing) {
     helpMemo->SetTabOrder(0);
     helpMemo->Lines().Add("text");
     help->ApplyTabOrder();
-    help->Show();
-    user.settle();
+    showAndWait(*help);
     ASSERT_TRUE(user.focused(*helpMemo));
     user.press(Key::Escape);
     EXPECT_TRUE(help->Visible()) << "Escape closed the window";
@@ -317,6 +336,231 @@ TEST_F(Conformance, AMemoHasALineForEachLineFeedAndNoOther) {
     EXPECT_EQ(memo->Lines().Count(), 0);
     memo->Lines().Add("");
     EXPECT_EQ(memo->Lines().Count(), 1) << "one empty line is a line";
+}
+
+// Forms: showing, placing, modal boxes
+
+TEST_F(Conformance, AFormShownAgainWhileMinimisedIsRestored) {
+    show();
+    user.minimise(*form);
+    ASSERT_TRUE(user.minimised(*form));
+    showAndWait(*form);
+    EXPECT_FALSE(user.minimised(*form));
+    EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(Conformance, ACentredFormLargerThanTheWorkAreaKeepsItsTopLeftOnIt) {
+    const Rect area = user.workArea();
+    TForm* large = nullptr;
+    application.CreateForm(large);
+    large->SetPosition(TPosition::poScreenCenter);
+    large->SetBounds(0, 0, area.width + 300, area.height + 200);
+    showAndWait(*large);
+    const Rect placed = user.bounds(*large);
+    EXPECT_EQ(placed.left, area.left);
+    EXPECT_EQ(placed.top, area.top);
+
+    TForm* small = nullptr;
+    application.CreateForm(small);
+    small->SetPosition(TPosition::poScreenCenter);
+    small->SetBounds(0, 0, 300, 200);
+    showAndWait(*small);
+    const Rect centred = user.bounds(*small);
+    EXPECT_NEAR(centred.left, area.left + (area.width - 300) / 2, 1);
+    EXPECT_NEAR(centred.top, area.top + (area.height - 200) / 2, 1);
+}
+
+TEST_F(Conformance, AMessageBoxDisablesTheShownFormsAndLeavesHiddenOnesAsTheyAre) {
+    TForm* hidden = nullptr;
+    application.CreateForm(hidden);
+    show();
+    bool mainEnabled = true, hiddenEnabled = false;
+    user.answerMessageBox(idOk, [&](const ShownBox& box) {
+        EXPECT_EQ(box.caption, "Caption");
+        EXPECT_EQ(box.text, "Text");
+        mainEnabled = user.enabled(*form);
+        hiddenEnabled = user.enabled(*hidden);
+    });
+    EXPECT_EQ(application.ShowMessageBox("Text", "Caption", mbOk | mbIconWarning), idOk);
+    EXPECT_FALSE(mainEnabled) << "the form took input while the box was open";
+    EXPECT_TRUE(hiddenEnabled) << "a hidden form was disabled";
+    EXPECT_TRUE(user.enabled(*form)) << "enabled again afterwards";
+}
+
+TEST_F(Conformance, AMessageBoxShowsTheButtonsItsStyleAsksForAndReturnsTheOnePressed) {
+    struct Case {
+        int style;
+        std::vector<int> answers;
+        int pressed;
+    };
+    const std::vector<Case> cases{
+        {mbOk, {idOk}, idOk},
+        {mbOkCancel | mbIconQuestion, {idOk, idCancel}, idCancel},
+        {mbYesNo, {idYes, idNo}, idNo},
+        {mbYesNoCancel, {idYes, idNo, idCancel}, idYes},
+        {mbRetryCancel | mbIconError, {idRetry, idCancel}, idRetry},
+    };
+    show();
+    for (const Case& c : cases) {
+        std::vector<int> shown;
+        user.answerMessageBox(c.pressed, [&](const ShownBox& box) { shown = box.answers; });
+        EXPECT_EQ(application.ShowMessageBox("Go on?", "Question", c.style), c.pressed);
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> expected = c.answers;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << "style " << c.style;
+    }
+}
+
+TEST_F(Conformance, TheErrorBoxShowsTheMessageWithADotAndTheTitle) {
+    show();
+    ShownBox seen;
+    user.answerMessageBox(idOk, [&](const ShownBox& box) { seen = box; });
+    application.Dispatch([] { throw std::runtime_error("cannot read C:\\PG\\x"); });
+    EXPECT_EQ(seen.caption, "Rivure");
+    EXPECT_EQ(seen.text, "cannot read C:\\PG\\x.");
+    EXPECT_EQ(seen.answers, std::vector<int>{idOk});
+    EXPECT_TRUE(form->Visible());
+}
+
+// Fonts
+
+TEST_F(Conformance, AFontHeightIsTheCharactersHeightWhenNegativeAndTheCellsWhenPositive) {
+    auto height = [&](int fontHeight) {
+        auto* label = make<TLabel>(8, 8, 10, 10);
+        label->SetFont({"MS Sans Serif", fontHeight, clBlack, TFontCharset::Default});
+        label->SetCaption("Infantry");
+        return label->Height();
+    };
+    EXPECT_EQ(height(20), 20) << "a positive height is the whole cell";
+    EXPECT_EQ(height(32), 32);
+    EXPECT_GE(height(-20), 20) << "a negative one leaves the cell room for the leading";
+    EXPECT_EQ(height(0), height(-13)) << "no height is the design font's";
+}
+
+// Dialogs and file names
+
+TEST_F(Conformance, AFileNameIsTheFileSystemsBytesAndShowsAsItsText) {
+    // "Ã©.txt": a name whose bytes in one code page read as another
+    // name's in UTF-8.
+    const std::string text = "\xC3\x83\xC2\xA9.txt";
+    const TFileName name = TFileName::FromText(text);
+    EXPECT_EQ(name.Text(), text);
+    EXPECT_EQ(TFileName(name.Bytes()).Text(), text);
+    show();
+    ShownBox seen;
+    user.answerMessageBox(idOk, [&](const ShownBox& box) { seen = box; });
+    application.ShowMessageBox(name.Text() + " is one of the game's files", "Write", mbOk);
+    EXPECT_EQ(seen.text, text + " is one of the game's files");
+}
+
+TEST_F(Conformance, TheOpenDialogTakesATypedNameAsTypedAndACancelLeavesTheNameAsItWas) {
+    show();
+    auto* open = new TOpenDialog(*form);
+    open->SetTitle("Open Equipment File");
+    open->SetFilter("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*");
+    open->SetInitialDir(TFileName::FromText(std::filesystem::temp_directory_path().string()));
+    ShownDialog seen;
+    user.answerFileDialog("no-such-file.eqp", [&](const ShownDialog& dialog) { seen = dialog; });
+    ASSERT_TRUE(open->Execute());
+    EXPECT_EQ(seen.title, "Open Equipment File");
+    EXPECT_FALSE(seen.refused) << "the name of no file was refused";
+    const std::string chosen = open->FileName().Text();
+    EXPECT_TRUE(chosen.ends_with("no-such-file.eqp")) << chosen;
+
+    user.answerFileDialog(std::nullopt);
+    EXPECT_FALSE(open->Execute());
+    EXPECT_EQ(open->FileName().Text(), chosen);
+}
+
+TEST_F(Conformance, TheSaveDialogGivesANameWithoutExtensionTheDefaultOne) {
+    show();
+    auto* save = new TSaveDialog(*form);
+    save->SetDefaultExt("TXT");
+    save->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    save->SetInitialDir(TFileName::FromText(std::filesystem::temp_directory_path().string()));
+    user.answerFileDialog("drav2");
+    ASSERT_TRUE(save->Execute());
+    const std::string chosen = save->FileName().Text();
+    EXPECT_TRUE(chosen.ends_with("drav2.TXT")) << chosen;
+}
+
+// Colours
+
+// The face is the commonest colour of the control's pixels, the text the one
+// that stands out most from it.
+struct Ink {
+    TColor face;
+    TColor text;
+};
+TColor fromRgb(std::uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+double ratio(TColor a, TColor b);
+Ink inkOf(const Image& image) {
+    std::map<std::uint32_t, int> counts;
+    for (const std::uint32_t pixel : image.pixels)
+        ++counts[pixel];
+    Ink ink{};
+    int most = 0;
+    for (const auto& [pixel, count] : counts)
+        if (count > most) {
+            most = count;
+            ink.face = fromRgb(pixel);
+        }
+    double best = 0;
+    for (const auto& [pixel, count] : counts)
+        if (const double r = ratio(fromRgb(pixel), ink.face); r > best) {
+            best = r;
+            ink.text = fromRgb(pixel);
+        }
+    return ink;
+}
+double luminance(TColor c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) +
+           0.0722 * channel((c >> 16) & 0xFF);
+}
+double ratio(TColor a, TColor b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(Conformance, BlackAndGreenTextIsDrawnAsDefinedOnALightFaceAndReadableOnADarkOne) {
+    for (const Theme theme : {Theme::Light, Theme::Dark, Theme::HighContrast}) {
+        user.setTheme(theme);
+        TForm* themed = nullptr;
+        application.CreateForm(themed);
+        themed->SetBounds(60, 60, 300, 200);
+        std::map<TColor, Ink> seen;
+        int top = 8;
+        for (const TColor wanted : {clBlack, clGreen}) {
+            auto* label = new TLabel(*themed);
+            label->SetBounds(8, top, 10, 10);
+            label->SetFont({"MS Sans Serif", -17, wanted, TFontCharset::Ansi});
+            label->SetCaption("451 Slots");
+            top += 40;
+            themed->Show();
+            user.settle();
+            seen[wanted] = inkOf(user.grab(*label));
+        }
+        const char* name = theme == Theme::Light  ? "light"
+                           : theme == Theme::Dark ? "dark"
+                                                  : "high contrast";
+        for (const auto& [wanted, ink] : seen) {
+            if (theme == Theme::Light) {
+                EXPECT_EQ(ink.text, wanted) << name << std::hex << ": " << ink.text;
+            } else {
+                EXPECT_GE(ratio(ink.text, ink.face), 4.5)
+                    << name << ": text " << std::hex << ink.text << " on " << ink.face;
+            }
+        }
+        themed->Hide();
+    }
+    user.setTheme(Theme::Light);
 }
 
 } // namespace

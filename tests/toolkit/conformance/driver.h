@@ -89,6 +89,9 @@ class Driver {
     // Whether the user can reach the form (it is not disabled by a modal
     // window).
     virtual bool enabled(const TForm& form) = 0;
+    // Whether the form is the active window (a window manager makes a shown
+    // form active a moment later).
+    virtual bool active(const TForm& form) = 0;
     virtual void minimise(TForm& form) = 0;
     virtual bool minimised(const TForm& form) = 0;
     // The outer rectangle, frame included, on the screen; the screen's work

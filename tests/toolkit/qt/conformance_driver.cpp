@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 
 namespace rivure::conformance {
 
@@ -98,32 +97,20 @@ int answerOf(QMessageBox::StandardButton button) {
     }
 }
 
-// The last window shown, as the application's event filter sees it.
-class ShownWindow final : public QObject {
-  public:
-    QPointer<QWidget> window;
-
-  protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Show && object->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(object);
-            if (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog)
-                window = widget;
-        }
-        return false;
-    }
-};
-
-bool awaitsActivation(const QWidget* window) {
-    return window && window->isVisible() && !window->isMinimized() && !window->isActiveWindow();
-}
-
 class QtDriver final : public Driver {
   public:
+    // Under a window manager a shown window becomes active a moment later.
     void settle() override {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
-        awaitActivation();
+        if (QApplication::activeWindow() || QApplication::activeModalWidget())
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->isMinimized()) {
+                (void)QTest::qWaitForWindowActive(window, 2000);
+                break;
+            }
+        QApplication::processEvents();
     }
 
     void click(TButton& button) override {
@@ -246,9 +233,20 @@ class QtDriver final : public Driver {
     bool allAnswered() override { return answers_.empty(); }
     int unexpected() override { return unexpected_; }
 
-    bool enabled(const TForm& form) override { return qt::widget(form)->isEnabled(); }
+    // A shown form is blocked by an application-modal window over it.
+    bool enabled(const TForm& form) override {
+        QWidget* window = qt::widget(form);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window->isVisible() && modal && modal != window)
+            return false;
+        return window->isEnabled();
+    }
+    bool active(const TForm& form) override { return qt::widget(form)->isActiveWindow(); }
     void minimise(TForm& form) override {
-        qt::widget(form)->showMinimized();
+        QWidget* window = qt::widget(form);
+        window->showMinimized();
+        for (int wait = 0; wait < 200 && !window->isMinimized(); ++wait)
+            QTest::qWait(10);
         settle();
     }
     bool minimised(const TForm& form) override { return qt::widget(form)->isMinimized(); }
@@ -291,28 +289,6 @@ class QtDriver final : public Driver {
     }
 
   private:
-    // On a real display the window manager activates a window some moments
-    // after it is shown (more on a loaded machine), and only then has the
-    // focus its control: wait for that, at most 5 s for each window shown,
-    // and for some window to be active where none is.
-    void awaitActivation() {
-        if (QGuiApplication::platformName() != "xcb")
-            return;
-        if (shownFor_ != QCoreApplication::instance()) {
-            shownFor_ = QCoreApplication::instance();
-            shown_ = std::make_unique<ShownWindow>();
-            shownFor_->installEventFilter(shown_.get());
-        }
-        QWidget* window = shown_->window;
-        shown_->window = nullptr;
-        if (!awaitsActivation(window) && !QApplication::activeWindow())
-            for (QWidget* candidate : QApplication::topLevelWidgets())
-                if (awaitsActivation(candidate) && candidate->windowType() == Qt::Window)
-                    window = candidate;
-        if (awaitsActivation(window))
-            (void)QTest::qWaitForWindowActive(window, 5000); // checked by the test itself
-    }
-
     void expect(std::function<void(QWidget*)> answer) {
         answers_.push_back(std::move(answer));
         arm();
@@ -348,8 +324,6 @@ class QtDriver final : public Driver {
     bool armed_ = false;
     QCoreApplication* armedFor_ = nullptr;
     int unexpected_ = 0;
-    QCoreApplication* shownFor_ = nullptr;
-    std::unique_ptr<ShownWindow> shown_;
 };
 
 } // namespace

@@ -219,6 +219,7 @@ class Win32Driver final : public Driver {
     int unexpected() override { return unexpected_; }
 
     bool enabled(const TForm& form) override { return IsWindowEnabled(form.peer().hwnd) != FALSE; }
+    bool active(const TForm& form) override { return GetActiveWindow() == form.peer().hwnd; }
     void minimise(TForm& form) override {
         ShowWindow(form.peer().hwnd, SW_MINIMIZE);
         settle();

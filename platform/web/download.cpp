@@ -7,8 +7,12 @@ namespace rivure {
 namespace {
 
 // The page's offer (Module.offerDownload), given the download's name and the
-// file's bytes out of the page's memory; true when it was taken.
+// file's bytes out of the page's memory; true when it was taken. Outside a
+// page (under node) the file system is the machine's own, and the file stays
+// where it was written.
 EM_JS(int, offerFile, (const char* path, const char* name), {
+    if (typeof document == "undefined")
+        return 1;
     const offer = Module["offerDownload"];
     if (typeof offer != "function")
         return 0;
