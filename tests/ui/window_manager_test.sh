@@ -25,11 +25,11 @@ MANAGER_NAME="${RIVURE_WM:-openbox}"
 SCALE="${QT_SCALE_FACTOR:-1}"
 case "$MANAGER_NAME" in
 openbox) MANAGER_COMMAND=(openbox) ;;
-xfwm4) MANAGER_COMMAND=(dbus-run-session -- xfwm4 --compositor=off) ;;
+xfwm4) MANAGER_COMMAND=(xfwm4 --compositor=off) ;;
 fluxbox) MANAGER_COMMAND=(fluxbox) ;;
 icewm) MANAGER_COMMAND=(icewm) ;;
-metacity) MANAGER_COMMAND=(dbus-run-session -- metacity --no-composite) ;;
-awesome) MANAGER_COMMAND=(dbus-run-session -- awesome) ;;
+metacity) MANAGER_COMMAND=(metacity --no-composite) ;;
+awesome) MANAGER_COMMAND=(awesome) ;;
 *) MANAGER_COMMAND=("$MANAGER_NAME") ;;
 esac
 # A pixel of rounding each way at a scale that is not a whole number.
@@ -47,9 +47,11 @@ WORK="$(mktemp -d)"
 SERVER=""
 MANAGER=""
 EDITOR_PID=""
+BUS=""
 cleanup() {
     [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
     [ -n "$MANAGER" ] && kill "$MANAGER" 2>/dev/null || true
+    [ -n "$BUS" ] && kill "$BUS" 2>/dev/null || true
     [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$WORK"
@@ -71,6 +73,13 @@ done
 export DISPLAY=":$(cat "$WORK/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
+# Some window managers want a session bus: one of the test's own, ended with it.
+if [ "$MANAGER_NAME" != openbox ] && command -v dbus-daemon >/dev/null; then
+    dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/bus"
+    DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p "$WORK/bus")"
+    BUS="$(sed -n 2p "$WORK/bus")"
+    export DBUS_SESSION_BUS_ADDRESS NO_AT_BRIDGE=1
+fi
 "${MANAGER_COMMAND[@]}" >"$WORK/manager.log" 2>&1 &
 MANAGER=$!
 # Ready once it names itself and, where it states one, its work area (awesome
