@@ -6,6 +6,7 @@
 #include "rivure_version.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
         std::printf("rivure (RIVUre) %s\n%s\n", RIVURE_VERSION, RIVURE_LICENCE_LINE);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser main has slept in the event loop's waits, and its return
+    // reaches no caller that would end the program: it ends explicitly, so
+    // that the page hears of it (Module.onExit).
+    std::exit(runEditor());
+#else
     return runEditor();
+#endif
 }
 #endif

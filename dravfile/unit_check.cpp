@@ -5,12 +5,18 @@
 namespace rivure {
 
 std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
-                                    const EquipmentCatalogue& catalogue) {
+                                    const EquipmentCatalogue& catalogue,
+                                    const PurchaseList* current) {
     std::vector<UnitWarning> warnings;
     const std::int32_t lastUnit = catalogue.lastUnit();
     for (const UnitLine& line : contents.unitLines) {
         if (line.unit > lastUnit) {
-            warnings.push_back({UnitProblem::NotInCatalogue, line, lastUnit, 0, {}});
+            bool inGameList = false;
+            if (current != nullptr)
+                for (const std::int32_t unit :
+                     current->ClassListUnits(line.country, line.classIndex))
+                    inGameList = inGameList || unit == line.unit;
+            warnings.push_back({UnitProblem::NotInCatalogue, line, lastUnit, 0, {}, inGameList});
             continue;
         }
         const std::uint8_t code = catalogue.classCodeOf(line.unit);
@@ -21,6 +27,14 @@ std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
             warnings.push_back({UnitProblem::OtherName, line, lastUnit, code, std::string(name)});
     }
     return warnings;
+}
+
+std::vector<const UnitWarning*> refusals(const std::vector<UnitWarning>& warnings) {
+    std::vector<const UnitWarning*> refused;
+    for (const UnitWarning& warning : warnings)
+        if (warning.problem == UnitProblem::NotInCatalogue && !warning.inGameList)
+            refused.push_back(&warning);
+    return refused;
 }
 
 namespace {

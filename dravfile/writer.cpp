@@ -68,9 +68,12 @@ void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCat
 }
 
 std::string listTextBytes(const PurchaseList& list, const EquipmentCatalogue& catalogue) {
-    TextOutput out;
+    // A full list of the game's 451 slots is about 14 KB; one reservation
+    // holds it with names of any length up to the catalogue's.
+    constexpr std::size_t Expected = 32 * 1024;
+    TextOutput out(Expected);
     WriteListText(out, list, catalogue);
-    return out.bytes();
+    return std::move(out).takeBytes();
 }
 
 bool writeListFile(const std::string& path, const PurchaseList& list,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rivure {
 
@@ -17,8 +18,12 @@ inline constexpr std::string_view CommentLine =
 // name; no other byte changes. The same bytes on every platform.
 class TextOutput {
   public:
+    // capacity: the bytes expected, reserved at once.
+    explicit TextOutput(std::size_t capacity = 0) { bytes_.reserve(capacity); }
+
     void write(std::string_view text);
     const std::string& bytes() const { return bytes_; }
+    std::string takeBytes() && { return std::move(bytes_); }
 
   private:
     std::string bytes_;

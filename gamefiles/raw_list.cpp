@@ -41,8 +41,7 @@ constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
 // Those bytes of a file, read once, or as many of them as the file holds.
 class ListRegion {
   public:
-    explicit ListRegion(ByteStream& file)
-        : bytes_(std::make_unique_for_overwrite<unsigned char[]>(RegionEnd - ScanStart)) {
+    explicit ListRegion(ByteStream& file) : bytes_(new unsigned char[RegionEnd - ScanStart]) {
         file.seek(ScanStart);
         size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
     }
@@ -117,6 +116,12 @@ std::int32_t FindListOffset(ByteStream& file) {
 ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
     const ListRegion region(file);
     ListRead read;
+    if (file.readError() != 0) {
+        // What was not read is not the end of the file.
+        read.outcome = ListLoad::CannotRead;
+        read.error = file.readError();
+        return read;
+    }
     read.offset = findListOffset(region.window());
     if (read.offset == 0)
         return read;
@@ -136,28 +141,52 @@ bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
     return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
 }
 
-bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list) {
-    PurchaseList scratch;
+namespace {
+
+// True when every class list of the raw list ends within it and fits its 48
+// entries (a list may hold 48 units and then its end value, which is not
+// stored).
+bool rawListFits(const RawList& raw) {
     std::size_t p = 0;
-    for (auto& country : scratch.PurchaseTable) {
-        for (ClassList& entries : country) {
-            for (int e = 0;; ++e) {
-                if (p == RawPurchaseList.size())
-                    return false; // the raw list ends before this list's end value
-                const std::int32_t value = RawPurchaseList[p++];
-                if (value < 0) {
-                    if (e < ListEntries)
-                        entries[e] = value;
-                    break;
-                }
-                if (e == ListEntries)
-                    return false; // a 49th unit: the list does not fit its 48 entries
-                entries[e] = value;
-                ++scratch.UsedSlots;
-            }
+    for (int l = 0; l < CountryCount * ClassCount; ++l) {
+        for (int e = 0;; ++e) {
+            if (p == raw.size())
+                return false; // the raw list ends before this list's end value
+            if (raw[p++] < 0)
+                break;
+            if (e == ListEntries)
+                return false; // a 49th unit: the list does not fit its 48 entries
         }
     }
-    list = scratch;
+    return true;
+}
+
+} // namespace
+
+bool UnpackRawList(const RawList& RawPurchaseList, PurchaseList& list) {
+    // Checked first, so that a raw list that does not fit leaves list as it
+    // was; then every entry of the table is written once, in place.
+    if (!rawListFits(RawPurchaseList))
+        return false;
+    std::size_t p = 0;
+    std::int32_t used = 0;
+    for (auto& country : list.PurchaseTable) {
+        for (ClassList& entries : country) {
+            std::size_t e = 0;
+            for (;;) {
+                const std::int32_t value = RawPurchaseList[p++];
+                if (value < 0) {
+                    if (e < entries.size())
+                        entries[e++] = value;
+                    break;
+                }
+                entries[e++] = value;
+                ++used;
+            }
+            std::fill(entries.begin() + static_cast<std::ptrdiff_t>(e), entries.end(), 0);
+        }
+    }
+    list.UsedSlots = used;
     return true;
 }
 
@@ -217,7 +246,9 @@ std::string loadMessage(const ListLoadResult& result) {
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
     case ListLoad::NotAFile:
-        return "cannot read " + path + ": it is not a regular file";
+        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
+    case ListLoad::CannotRead:
+        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
     }

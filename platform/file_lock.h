@@ -28,6 +28,15 @@ class FileLock {
     FileLock& operator=(const FileLock&) = delete;
 
   private:
+    enum class Attempt {
+        Held,   // handle is the lock's
+        Busy,   // another process holds it
+        Again,  // the file went while it was being locked; try at once
+        Failed, // failure tells why
+    };
+    // One try to take the lock of path, on this platform.
+    static Attempt tryTake(const std::string& path, std::intptr_t& handle, int& failure);
+
     FileLock(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
     std::string path_;
     std::intptr_t handle_;

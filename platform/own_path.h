@@ -8,8 +8,14 @@ namespace rivure {
 // The full path of the running program's executable file as the operating
 // system reports it (not the current directory, not the command line).
 // Empty when the system cannot tell it. On macOS, a program inside an
-// application bundle is reported as withoutAppBundle says.
+// application bundle is reported as withoutAppBundle says. In the browser,
+// where the program has no file of its own, the page puts the game the user
+// picked into PickedGameDirectory, and the program counts as installed in
+// it: PickedGameProgram.
 std::string ownProgramPath();
+
+inline constexpr const char* PickedGameDirectory = "/game";
+inline constexpr const char* PickedGameProgram = "/game/RIVURE/rivure";
 
 // For a program inside a macOS application bundle, DIR/X.app/Contents/MacOS/
 // NAME, the path DIR/NAME: the bundle stands for the program, and the

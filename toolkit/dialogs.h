@@ -8,19 +8,19 @@ namespace rivure {
 
 // The platform's file dialogs, run modally by Execute. Filter is a list of
 // "description|mask" pairs joined by "|", several masks in one entry divided
-// by ";": "Text files (*.txt)|*.txt|All files (*.*)|*.*". File names are in
-// the file system's encoding, ready to be opened.
+// by ";": "Text files (*.txt)|*.txt|All files (*.*)|*.*". Each entry shows
+// its description as given.
 class TFileDialog : public TComponent {
   public:
     using TComponent::TComponent;
 
-    const std::string& FileName() const { return fileName_; }
+    const TFileName& FileName() const { return fileName_; }
     void SetTitle(const std::string& title) { title_ = title; }
     void SetFilter(const std::string& filter) { filter_ = filter; }
     void SetDefaultExt(const std::string& extension) { defaultExt_ = extension; }
     // The directory the dialog opens in; empty for the platform's choice.
-    const std::string& InitialDir() const { return initialDir_; }
-    void SetInitialDir(const std::string& directory) { initialDir_ = directory; }
+    const TFileName& InitialDir() const { return initialDir_; }
+    void SetInitialDir(const TFileName& directory) { initialDir_ = directory; }
 
     // True when the user confirmed a file; FileName changes only then.
     virtual bool Execute() = 0;
@@ -29,14 +29,15 @@ class TFileDialog : public TComponent {
     bool run(bool save);
 
   private:
-    std::string fileName_;
+    TFileName fileName_;
     std::string title_;
     std::string filter_;
     std::string defaultExt_;
-    std::string initialDir_;
+    TFileName initialDir_;
 };
 
-// Asks for an existing file.
+// Asks for a file to read. A name the user types is taken as typed, whether
+// or not such a file exists: opening it is the caller's to try.
 class TOpenDialog : public TFileDialog {
   public:
     using TFileDialog::TFileDialog;

@@ -1,10 +1,11 @@
 #pragma once
 
 // Our window toolkit: applications, forms and their controls in the shape the
-// editor's windows are written against. Two backends implement it, chosen when
-// the program is built: Qt 6 Widgets (toolkit/qt) and plain Win32
-// (toolkit/win32). Nothing here names a type of either; each backend keeps its
-// own window objects behind the Peer types it defines.
+// editor's windows are written against. Three backends implement it, chosen
+// when the program is built: Qt 6 Widgets (toolkit/qt), plain Win32
+// (toolkit/win32) and the browser's DOM (toolkit/web). Nothing here names a
+// type of any of them; each backend keeps its own window objects behind the
+// Peer types it defines.
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,28 @@ class TStrings {
     virtual std::string Strings(int index) const = 0;
 };
 
+// A file's name or path as the file system takes it: bytes in the file
+// system's code page (UTF-8 on Linux and macOS, the ANSI code page on
+// Windows), not a text. It is never joined to a text as it is: Text() gives
+// it as UTF-8 for a message, FromText makes the name a text stands for.
+class TFileName {
+  public:
+    TFileName() = default;
+    explicit TFileName(std::string bytes) : bytes_(std::move(bytes)) {}
+    // A character the code page cannot hold becomes one no file name has.
+    static TFileName FromText(const std::string& text);
+
+    const std::string& Bytes() const { return bytes_; }
+    bool Empty() const { return bytes_.empty(); }
+    // A byte the code page gives no character shows as U+FFFD.
+    std::string Text() const;
+
+    friend bool operator==(const TFileName&, const TFileName&) = default;
+
+  private:
+    std::string bytes_;
+};
+
 // A part of a form, owned by it and destroyed with it.
 class TComponent : public TObject {
   public:
@@ -60,8 +83,14 @@ class TComponent : public TObject {
     TForm& Owner() const { return owner_; }
     TApplication& Application() const;
 
+    // The name the window definition gives the component ("AddBtn"), for
+    // whoever looks at the windows from outside: tests, screen readers.
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+
   private:
     TForm& owner_;
+    std::string name_;
 };
 
 // A control placed in its form's client area, in pixels.
@@ -157,12 +186,23 @@ class TForm : public TComponent {
     TPosition position_ = TPosition::poDesigned;
 };
 
-// Message box styles: the buttons in the low bits, the icon above.
-inline constexpr int MB_OK = 0x00;
-inline constexpr int MB_ICONERROR = 0x10;
-inline constexpr int MB_ICONWARNING = 0x30;
-inline constexpr int MB_ICONINFORMATION = 0x40;
-inline constexpr int IDOK = 1;
+// Message box styles: the buttons in the low bits, the icon above; and the
+// answers, the button the user pressed. Named so that no macro of the
+// platforms' headers (<windows.h>'s MB_OK, IDOK) can stand in for them.
+inline constexpr int mbOk = 0x00;
+inline constexpr int mbOkCancel = 0x01;
+inline constexpr int mbRetryCancel = 0x05;
+inline constexpr int mbYesNo = 0x04;
+inline constexpr int mbYesNoCancel = 0x03;
+inline constexpr int mbIconError = 0x10;
+inline constexpr int mbIconQuestion = 0x20;
+inline constexpr int mbIconWarning = 0x30;
+inline constexpr int mbIconInformation = 0x40;
+inline constexpr int idOk = 1;
+inline constexpr int idCancel = 2;
+inline constexpr int idRetry = 4;
+inline constexpr int idYes = 6;
+inline constexpr int idNo = 7;
 
 // The application: its forms, its event loop and its error box. The toolkit
 // is started by the first application object of the process and stays up
@@ -193,11 +233,17 @@ class TApplication {
 
     // Shows the main form and runs the event loop until Terminate.
     void Run();
+    // Handles every event that waits, as Run's loop does, and returns.
+    void ProcessMessages();
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Shows a modal message box; returns the button pressed (IDOK).
-    int MessageBox(const std::string& text, const std::string& caption, int style);
+    // Shows a modal message box with the buttons and icon style asks for
+    // (mbOkCancel | mbIconWarning); returns the answer of the button pressed,
+    // idCancel when the box is closed otherwise (idOk for a box whose only
+    // button is OK). While it is open no form of the application takes input;
+    // hidden forms stay as they are.
+    int ShowMessageBox(const std::string& text, const std::string& caption, int style);
 
     // The error box: message followed by ".", the title as caption, an OK
     // button and the error icon.
@@ -209,6 +255,9 @@ class TApplication {
 
   private:
     void adoptForm(std::unique_ptr<TForm> form);
+    // The backend's event loop: runs until quitLoop.
+    void runLoop();
+    void quitLoop();
 
     // The backend's state of the application (its toolkit instance).
     struct Peer;
@@ -220,6 +269,8 @@ class TApplication {
     bool running_ = false;
 };
 
+// The title of a program file's name or path (bytes of the file system's
+// code page), as TApplication::Title gives it.
 std::string applicationTitle(const std::string& programName);
 
 } // namespace rivure

@@ -21,6 +21,8 @@ THelpForm::THelpForm(TApplication& application) : TForm(application) {
     text.pop_back();
     HelpMemo->Lines().Add(text);
     ApplyTabOrder();
+    SetName("HelpForm");
+    HelpMemo->SetName("HelpMemo");
 }
 
 } // namespace rivure

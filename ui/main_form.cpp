@@ -120,6 +120,27 @@ TForm1::TForm1(TApplication& application, ProgramState& state, std::string ownPa
     SaveDialog1 = new TSaveDialog(*this);
     HelpBtn = button(*this, "Help", 288, 416, 75, 25, 9);
     ApplyTabOrder();
+    const std::pair<TComponent*, const char*> names[] = {{this, "Form1"},
+                                                         {ClassRG, "ClassRG"},
+                                                         {CountryRG, "CountryRG"},
+                                                         {AvailLB, "AvailLB"},
+                                                         {CurrentLB, "CurrentLB"},
+                                                         {Label1, "Label1"},
+                                                         {Label2, "Label2"},
+                                                         {AddBtn, "AddBtn"},
+                                                         {RemoveBtn, "RemoveBtn"},
+                                                         {Label3, "Label3"},
+                                                         {SlotsLbl, "SlotsLbl"},
+                                                         {CountryLbl, "CountryLbl"},
+                                                         {ClassLbl, "ClassLbl"},
+                                                         {ReadDRAVBtn, "ReadDRAVBtn"},
+                                                         {GetDRAVBtn, "GetDRAVBtn"},
+                                                         {WriteDRAVBtn, "WriteDRAVBtn"},
+                                                         {OpenDialog1, "OpenDialog1"},
+                                                         {SaveDialog1, "SaveDialog1"},
+                                                         {HelpBtn, "HelpBtn"}};
+    for (const auto& [component, name] : names)
+        component->SetName(name);
 
     // Wired last: building the window raises no event.
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
@@ -150,21 +171,23 @@ bool TForm1::LoadEquipmentImage() {
         OpenDialog1->SetFilter("Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*");
         // Where the file was looked for, else where the program is.
         std::string start = existingDirectory(directoryOf(state_.Paths.EquipmentPath));
-        OpenDialog1->SetInitialDir(start.empty() ? directoryOf(ownPath_) : start);
+        OpenDialog1->SetInitialDir(TFileName(start.empty() ? directoryOf(ownPath_) : start));
         OpenDialog1->Execute();
-        state_.Paths.EquipmentPath = OpenDialog1->FileName();
+        state_.Paths.EquipmentPath = OpenDialog1->FileName().Bytes();
         result = loadEquipmentFile(state_.Paths.EquipmentPath, state_.Catalogue);
     }
     switch (result.outcome) {
     case EquipmentLoad::Loaded:
         return true;
     case EquipmentLoad::CannotOpen:
-        Application().MessageBox("Could not open the Equipment file       closing now",
-                                 "Fatal File Error", MB_OK);
+    case EquipmentLoad::NotAFile:   // a device or a pipe: never read, never waited for
+    case EquipmentLoad::CannotRead: // never a catalogue of the names that were not read
+        Application().ShowMessageBox("Could not open the Equipment file       closing now",
+                                     "Fatal File Error", mbOk);
         return false;
     case EquipmentLoad::TooLarge:
-        Application().MessageBox("Equipment file is invalid, too large,     closing now",
-                                 "Fatal File Error", MB_OK);
+        Application().ShowMessageBox("Equipment file is invalid, too large,     closing now",
+                                     "Fatal File Error", mbOk);
         return false;
     }
     return false;
@@ -225,16 +248,18 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     SaveDialog1->SetDefaultExt("TXT");
     SaveDialog1->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     SaveDialog1->SetTitle("Save an ASCII DRAV file");
-    SaveDialog1->SetInitialDir(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_);
+    SaveDialog1->SetInitialDir(
+        TFileName(lastWrittenDir_.empty() ? directoryOf(ownPath_) : lastWrittenDir_));
     if (!SaveDialog1->Execute())
         return;
-    const std::string& target = SaveDialog1->FileName();
+    const std::string& target = SaveDialog1->FileName().Bytes();
     std::string error;
     if (isGameFile(target, state_.Paths, error)) {
         // The dialog is closed by now: the message says how to try again.
-        Application().MessageBox(target + " is one of the game's files, so nothing was written; "
-                                          "click Write DRAV File again and choose another name.",
-                                 "Write DRAV File", MB_OK | MB_ICONWARNING);
+        Application().ShowMessageBox(SaveDialog1->FileName().Text() +
+                                         " is one of the game's files, so nothing was written; "
+                                         "click Write DRAV File again and choose another name.",
+                                     "Write DRAV File", mbOk | mbIconWarning);
         return;
     }
     if (writeListFile(target, state_.Purchases, state_.Catalogue, error)) {
@@ -243,7 +268,8 @@ void TForm1::WriteDRAVBtnClick(TObject*) {
     }
     if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
         error[0] = static_cast<char>(error[0] - 'a' + 'A');
-    Application().MessageBox(error, "Write DRAV File", MB_OK | MB_ICONWARNING);
+    // The core's messages name the file as the file system does.
+    Application().ShowMessageBox(TFileName(error).Text(), "Write DRAV File", mbOk | mbIconWarning);
 }
 
 void TForm1::HelpBtnClick(TObject*) {

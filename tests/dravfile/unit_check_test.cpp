@@ -64,6 +64,48 @@ TEST(CheckUnits, WarnsOfEachClassAndNameThatDiffersInLineOrder) {
         EXPECT_EQ(unitWarningMessage("my.txt", warnings[i]), expected[i]);
 }
 
+TEST(CheckUnits, RefusesAUnitPastTheCatalogueUnlessTheGamesListHoldsItThere) {
+    const auto catalogue = smallCatalogue();
+    const ListTextContents contents =
+        contentsWith({{5, 0, 1, 40, "Rifles"}, {5, 0, 7, 41, "Ghost"}});
+    struct Case {
+        const char* what;
+        int country;
+        int classIndex;
+        std::int32_t unit;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"the same class list holds it", 5, 0, 7, false},
+        {"another class list holds it", 5, 1, 7, true},
+        {"another country's list holds it", 6, 0, 7, true},
+        {"it holds another unit past the catalogue", 5, 0, 8, true},
+    };
+    for (const Case& c : cases) {
+        PurchaseList current;
+        for (auto& country : current.PurchaseTable)
+            for (ClassList& entries : country)
+                entries[0] = -1;
+        ASSERT_TRUE(current.AddUnit(c.country, c.classIndex, c.unit));
+        const std::vector<UnitWarning> warnings = checkUnits(contents, *catalogue, &current);
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_EQ(warnings[0].inGameList, !c.refused) << c.what;
+        const std::vector<const UnitWarning*> refused = refusals(warnings);
+        EXPECT_EQ(refused.size(), c.refused ? 1u : 0u) << c.what;
+        if (!refused.empty()) {
+            EXPECT_EQ(refused.front()->line.line, 41) << c.what;
+        }
+    }
+    // Without the game's list every such unit is refused, in line order.
+    const std::vector<UnitWarning> warnings = checkUnits(
+        contentsWith({{0, 0, 9, 7, "A"}, {0, 0, 1, 8, "Rifles"}, {0, 0, 8, 9, "B"}}), *catalogue);
+    const std::vector<const UnitWarning*> refused = refusals(warnings);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0]->line.line, 7);
+    EXPECT_EQ(refused[1]->line.line, 9);
+    EXPECT_TRUE(refusals(checkUnits(contentsWith({{0, 0, 1, 3, "Tiger"}}), *catalogue)).empty());
+}
+
 TEST(UnitNameFor, TakesTheCataloguesNameElseTheFilesFirst) {
     const auto catalogue = smallCatalogue();
     const ListTextContents contents =

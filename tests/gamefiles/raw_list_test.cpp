@@ -188,11 +188,11 @@ std::vector<unsigned char> scanWindowFile(std::uint32_t seed) {
             break;
         case 1: { // a long run, with the marker inside it near a piece's start
             std::string run(100 + random.below(400), 'y');
-            // At a piece's start or a byte either side; at -1, which wraps, none.
-            const std::size_t at = static_cast<std::uint32_t>((StringLimit + 1) * random.below(3) +
-                                                              random.below(3) - 1);
-            if (at + marker.size() <= run.size())
-                run.replace(at, marker.size(), marker);
+            // At a piece's start or a byte either side; at -1, before the run, none.
+            const auto at = static_cast<std::int64_t>((StringLimit + 1) * random.below(3)) +
+                            static_cast<std::int64_t>(random.below(3)) - 1;
+            if (at >= 0 && static_cast<std::size_t>(at) + marker.size() <= run.size())
+                run.replace(static_cast<std::size_t>(at), marker.size(), marker);
             bytes += run;
             bytes += '\0';
             break;
@@ -286,6 +286,20 @@ TEST(UnpackRawList, StoresAListOf48UnitsWithoutItsEnd) {
     EXPECT_EQ(units(list, 0, 0).size(), 48u);
     EXPECT_EQ(units(list, 0, 1), (std::vector<std::int32_t>{12}));
     EXPECT_EQ(list.UsedSlots, 49);
+}
+
+TEST(UnpackRawList, ReplacesEveryEntryOfAListThatHeldOthers) {
+    PurchaseList list;
+    list.PurchaseTable[0][0].fill(9);
+    list.PurchaseTable[13][11][47] = 9;
+    list.UsedSlots = 49;
+    ASSERT_TRUE(UnpackRawList(rawStartingWith({5, -1}), list));
+    EXPECT_EQ(units(list, 0, 0), (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(list.PurchaseTable[0][0][1], -1);
+    EXPECT_EQ(list.PurchaseTable[0][0][2], 0);
+    EXPECT_EQ(list.PurchaseTable[0][0][47], 0);
+    EXPECT_EQ(list.PurchaseTable[13][11][47], 0);
+    EXPECT_EQ(list.UsedSlots, 1);
 }
 
 TEST(UnpackRawList, RefusesRawListsThatDoNotFit) {

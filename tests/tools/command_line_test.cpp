@@ -12,7 +12,16 @@ namespace rivure::cli {
 namespace {
 
 constexpr std::array ListerOptions{Option{"-o", "", "FILE", "write to FILE"}};
-constexpr Syntax Lister{"pgdlist", ListerOptions, "", 0, 0, ""};
+constexpr std::array ListerStatuses{Status{Done, "done"}, Status{CannotUse, "a game file"},
+                                    Status{BadUsage, "bad usage"},
+                                    Status{NotWritten, "the output\n     or else"}};
+constexpr Syntax Lister{.program = "pgdlist",
+                        .options = ListerOptions,
+                        .operands = "",
+                        .fewestOperands = 0,
+                        .mostOperands = 0,
+                        .missingOperand = "",
+                        .statuses = ListerStatuses};
 constexpr std::array PatcherOptions{Option{"--dry-run", "", "", "change nothing"}};
 constexpr Syntax Patcher{"pgdpatch", PatcherOptions, "FILE", 1, 1, "name the file"};
 
@@ -96,6 +105,37 @@ TEST(ParseCommandLine, EachManner) {
          "",
          false},
         {&Lister, {"-o", "-"}, false, Action::Run, "", {}, "", "-", false},
+        {&Lister, {"-oa.txt"}, false, Action::Run, "", {}, "", "a.txt", false},
+        {&Lister, {"-o-"}, false, Action::Run, "", {}, "", "-", false},
+        {&Lister, {"-o=a"}, false, Action::Run, "", {}, "", "=a", false},
+        {&Lister,
+         {"-oa", "-o", "b"},
+         false,
+         Action::BadUsage,
+         "-o is given more than once",
+         {},
+         "",
+         "",
+         false},
+        {&Lister, {"-hx"}, false, Action::BadUsage, "unknown option -hx", {}, "", "", false},
+        // Windows' own ways of asking for help, and its switches.
+        {&Lister, {"-?"}, true, Action::ShowHelp, "", {}, "", "", false},
+        {&Lister, {"-?"}, false, Action::BadUsage, "unknown option -?", {}, "", "", false},
+        {&Patcher, {"/h"}, true, Action::BadUsage, "unknown option /h", {}, "", "", false},
+        {&Patcher,
+         {"/dry-run", "a.txt"},
+         true,
+         Action::BadUsage,
+         "unknown option /dry-run",
+         {},
+         "",
+         "",
+         false},
+        {&Patcher, {"/h"}, false, Action::Run, "", {"/h"}, "", "", false},
+        {&Patcher, {"--", "/h"}, true, Action::Run, "", {"/h"}, "", "", false},
+        {&Patcher, {"--", "/?"}, true, Action::Run, "", {"/?"}, "", "", false},
+        {&Patcher, {"/games/a.txt"}, true, Action::Run, "", {"/games/a.txt"}, "", "", false},
+        {&Patcher, {"/games\\a.txt"}, true, Action::Run, "", {"/games\\a.txt"}, "", "", false},
         {&Lister, {"-o"}, false, Action::BadUsage, "-o needs a value (FILE)", {}, "", "", false},
         {&Lister, {"-x"}, false, Action::BadUsage, "unknown option -x", {}, "", "", false},
         {&Lister, {"--"}, false, Action::Run, "", {}, "", "", false},
@@ -190,19 +230,34 @@ TEST(OptionsHelp, ListsEveryOptionOnItsOwnLine) {
          {"  --help, -h ", "  --version ", "  --game DIR ", "  --dry-run ", "  -- "})
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line << "\n" << help;
     EXPECT_EQ(help.find("/?"), std::string::npos);
-    EXPECT_NE(optionsHelp(Patcher, true).find("--help, -h, /?"), std::string::npos);
+    EXPECT_NE(optionsHelp(Patcher, true).find("--help, -h, -?, /?"), std::string::npos);
+    // A short option with a value says that it may be joined to it.
+    EXPECT_NE(optionsHelp(Lister, false).find(" -oFILE."), std::string::npos);
+    EXPECT_EQ(help.find("-oFILE"), std::string::npos);
 }
 
 TEST(VersionLine, IsTheProjectsVersion) {
     EXPECT_EQ(versionLine("pgdlist"), std::string("pgdlist (RIVUre) ") + RIVURE_VERSION);
+    const std::string text = versionText("pgdlist");
+    EXPECT_EQ(text, versionLine("pgdlist") + "\n" RIVURE_LICENCE_LINE "\n");
 }
 
-TEST(ExitStatusHelp, GivesEachStatusOneLine) {
-    const std::string_view help = exitStatusHelp();
-    for (const int status : {Done, CannotUse, BadUsage, NotWritten, CheckFailed})
-        EXPECT_NE(help.find(std::string("\n  ") + std::to_string(status) + "  "),
-                  std::string_view::npos)
-            << status;
+TEST(ExitStatusHelp, GivesEachOfTheToolsStatusesAndNoOther) {
+    EXPECT_EQ(exitStatusHelp(Lister), "Exit status:\n"
+                                      "  0  done\n"
+                                      "  1  a game file\n"
+                                      "  2  bad usage\n"
+                                      "  3  the output\n"
+                                      "     or else\n");
+}
+
+TEST(HelpText, EndsWithWhereToReportAFault) {
+    const std::string help = helpText(Lister, "About.\n");
+    EXPECT_TRUE(help.starts_with(usageLine(Lister) + "\n\nAbout.\n\n")) << help;
+    EXPECT_NE(help.find(exitStatusHelp(Lister)), std::string::npos) << help;
+    EXPECT_TRUE(
+        help.ends_with("\nTo report a fault, see \"Reporting a fault\" in RIVUre's README.\n"))
+        << help;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -350,9 +351,23 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
         for (const char* help : {"--help", "-h"}) {
             result = run(tool.path, {help});
             EXPECT_EQ(result.status, 0) << help;
-            for (const char* part :
-                 {"usage: ", "--game DIR", "\n  --  ", "Exit status:", "\n  4  "})
+            for (const char* part : {"usage: ", "--game DIR", "\n  --  ",
+                                     "Exit status:", "\"Reporting a fault\" in RIVUre's README"})
                 EXPECT_TRUE(contains(result.out, part)) << help << ": " << part;
+            // The game's files as the system writes their paths.
+            EXPECT_TRUE(contains(result.out, OnWindows ? "Exe\\Panzer.exe" : "Exe/Panzer.exe"))
+                << result.out;
+        }
+        if (OnWindows) {
+            // Windows' own ways of asking for help; its switches are options.
+            for (const char* help : {"-?", "/?"}) {
+                result = run(tool.path, {help});
+                EXPECT_EQ(result.status, 0) << help;
+                EXPECT_TRUE(contains(result.out, "Exit status:")) << help;
+            }
+            result = runWith({"/h"});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_TRUE(contains(result.err, "unknown option /h")) << result.err;
         }
 
         const Outcome spaced = runWith({"--game", gameDir});
@@ -381,6 +396,10 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
 TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
     const std::string path = (work / "list.txt").string();
     ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
+    // The value joined to the option, as well.
+    const std::string joined = (work / "joined.txt").string();
+    ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o" + joined}).status, 0);
+    EXPECT_EQ(demo::readBytes(joined), demo::readBytes(path));
     const Outcome result = run(ListerPath, {"--game", game.path().string(), "-o", "-"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, demo::readBytes(path));
@@ -400,6 +419,52 @@ TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
     result = run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, bad);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
+}
+
+TEST_F(Pgdpatch, AFileNameIsShownAsTextWhateverItsBytes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    // A Latin-1 name and a UTF-8 C1 control (CSI) on a UTF-8 system; on
+    // Windows the name's bytes are of the ANSI code page (1252 under Wine).
+    const std::vector<Case> cases = OnWindows
+                                        ? std::vector<Case>{{"caf\xE9.txt", "caf\xC3\xA9.txt"}}
+                                        : std::vector<Case>{{"caf\xE9.txt", "caf\\xE9.txt"},
+                                                            {"a\xC2\x9B"
+                                                             "2J.txt",
+                                                             "a\\xC2\\x9B2J.txt"},
+                                                            {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"}};
+    // (Joined as bytes: a path object would read the name as Unicode.)
+    const std::string directory = work.path().string() + (OnWindows ? "\\" : "/");
+    for (const Case& c : cases) {
+        const Outcome result = patch({directory + c.name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, directory + c.shown + ": cannot open it")) << result.err;
+    }
+}
+
+TEST_F(Pgdpatch, ADashOnATerminalSaysOnceThatItReadsStandardInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a terminal of the test's own needs a POSIX pseudo-terminal";
+#else
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string input = ptsname(terminal);
+    // Ctrl+D at the start of a line: the end of what the user typed.
+    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    const Outcome result =
+        run(PatcherPath, {"--game", game.path().string(), "-"}, std::nullopt, input);
+    ::close(terminal);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: reading the DRAV file from standard input; end it with "
+                          "Ctrl+D\n"
+                          "pgdpatch: standard input: line 1: expected the comment line, found "
+                          "the end of the file\n");
+    EXPECT_EQ(demo::readBytes(exe), original);
+#endif
 }
 
 TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
@@ -424,6 +489,116 @@ TEST_F(Pgdpatch, NamesAreShownDecodedAndTheirControlBytesEscaped) {
     EXPECT_EQ(result.out.find('\xE4'), std::string::npos) << result.out;
     EXPECT_TRUE(contains(result.err, "not \"Evil\\x1B[2J\"")) << result.err;
     EXPECT_EQ(result.err.find('\x1B'), std::string::npos) << result.err;
+}
+
+// The listing's unit lines: where each number starts, and the line's number.
+struct UnitLineAt {
+    std::size_t number;
+    int line;
+};
+
+std::vector<UnitLineAt> unitLinesOf(const std::string& text) {
+    std::vector<UnitLineAt> lines;
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1, ++line) {
+        if (text.compare(at, 5, "     ") == 0 &&
+            std::isdigit(static_cast<unsigned char>(text[at + 5])))
+            lines.push_back({at + 5, line});
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    return lines;
+}
+
+// text with the number of a unit line replaced.
+std::string withUnit(std::string text, const UnitLineAt& at, const std::string& number) {
+    text.replace(at.number, text.find(' ', at.number) - at.number, number);
+    return text;
+}
+
+TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
+    const std::string text = listing();
+    const std::vector<UnitLineAt> lines = unitLinesOf(text);
+    ASSERT_EQ(lines.size(), 451u);
+    const std::string path = (work / "typo.txt").string();
+    demo::writeBytes(path, withUnit(text, lines[1], "9999"));
+    const std::string last = std::to_string(catalogue()->lastUnit());
+    const auto saysOf = [&](const UnitLineAt& at) {
+        return path + ": line " + std::to_string(at.line) +
+               ": unit 9999 is not in the equipment catalogue, which holds units 1 to " + last;
+    };
+    const std::string says = saysOf(lines[1]);
+
+    Outcome result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + says + "; --force applies it all the same\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(demo::readBytes(exe), original);
+
+    result = patch({"--force", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "pgdpatch: warning: " + says + "\n");
+    EXPECT_TRUE(contains(listing(),
+                         "\nNorway\r\n  Infantry \r\n" +
+                             text.substr(lines[0].number - 5, lines[1].number - lines[0].number) +
+                             "     9999 \r\n"));
+
+    // The game's list holds it now: its listing applies back unchanged, with
+    // no --force, but the number under another heading is refused still.
+    const std::string current = (work / "current.txt").string();
+    demo::writeBytes(current, listing());
+    result = patch({current});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "Nothing to change")) << result.out;
+    const std::vector<UnitLineAt> now = unitLinesOf(listing());
+    // (The later line first, so that the earlier one stays where it is.)
+    demo::writeBytes(current, withUnit(withUnit(listing(), now[300], "9999"), now[1], "001"));
+    result = patch({current});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.err, ": line " + std::to_string(now[300].line) + ": unit 9999 "))
+        << result.err;
+
+    // A file of such numbers only, for the game as it was: refused once, for
+    // its first line; forced, its warnings summed up.
+    demo::writeBytes(exe, original);
+    std::string typos = text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        typos = withUnit(typos, *line, "9999");
+    demo::writeBytes(path, typos);
+    result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + saysOf(lines[0]) +
+                              " (and 450 more lines like it); --force applies it "
+                              "all the same\n");
+    result = patch({"--force", "--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: warning: " + saysOf(lines[0]) + "\n"))
+        << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("\npgdpatch: warning: " + path + ": and 448 more lines like it\n"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
+}
+
+TEST_F(Pgdpatch, RepeatedWarningsOfAKindAreSummedUpAfterTheFirstFew) {
+    // Every unit renamed, and four of them in another class's list.
+    std::string text = listing();
+    const std::vector<UnitLineAt> lines = unitLinesOf(text);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t name = text.find(' ', line->number) + 1;
+        text.replace(name, text.find('\r', name) - name, "Renamed");
+    }
+    const std::string path = (work / "renamed.txt").string();
+    demo::writeBytes(path, text);
+    const Outcome result = patch({"--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> said;
+    for (std::size_t at = 0; at < result.err.size(); at = result.err.find('\n', at) + 1)
+        said.push_back(result.err.substr(at, result.err.find('\n', at) - at));
+    ASSERT_EQ(said.size(), 4u) << result.err;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(contains(said[i], "in the equipment catalogue, not \"Renamed\"")) << said[i];
+    EXPECT_EQ(said[3], "pgdpatch: warning: " + path + ": and 448 more lines like it");
 }
 
 TEST_F(Pgdpatch, AGameThatCannotBeReadExitsWith1) {

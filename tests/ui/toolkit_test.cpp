@@ -182,7 +182,7 @@ class ToolkitTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        QCOMPARE(application.MessageBox("Some text", "Some caption", MB_OK), IDOK);
+        QCOMPARE(application.ShowMessageBox("Some text", "Some caption", mbOk), idOk);
         QCOMPARE(box.title, QString("Some caption"));
         QCOMPARE(box.text, QString("Some text"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -438,15 +438,15 @@ class ToolkitTest : public QObject {
             QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
         });
         QVERIFY(dialog->Execute());
-        QCOMPARE(QString::fromStdString(dialog->FileName()), dir.filePath("new.TXT"));
+        QCOMPARE(QString::fromStdString(dialog->FileName().Bytes()), dir.filePath("new.TXT"));
 
         answers.expectFileDialog(existing);
         QVERIFY(dialog->Execute());
-        QCOMPARE(QString::fromStdString(dialog->FileName()), existing);
+        QCOMPARE(QString::fromStdString(dialog->FileName().Bytes()), existing);
 
         answers.expectFileDialogCancelled();
         QVERIFY(!dialog->Execute());
-        QCOMPARE(QString::fromStdString(dialog->FileName()), existing);
+        QCOMPARE(QString::fromStdString(dialog->FileName().Bytes()), existing);
         QCOMPARE(answers.unexpected(), 0);
     }
 
@@ -459,8 +459,8 @@ class ToolkitTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         auto* open = new TOpenDialog(*form);
-        open->SetInitialDir(QFile::encodeName(dir.path()).toStdString());
-        QCOMPARE(QString::fromStdString(open->InitialDir()), dir.path());
+        open->SetInitialDir(TFileName(QFile::encodeName(dir.path()).toStdString()));
+        QCOMPARE(QString::fromStdString(open->InitialDir().Bytes()), dir.path());
         auto* save = new TSaveDialog(*form);
         save->SetInitialDir(open->InitialDir());
         save->SetDefaultExt("TXT");
@@ -471,12 +471,12 @@ class ToolkitTest : public QObject {
             QCOMPARE(shown->directory().absolutePath(), QDir(dir.path()).absolutePath());
         });
         QVERIFY(open->Execute());
-        QCOMPARE(QString::fromStdString(open->FileName()), dir.filePath("EQUIP.DAT"));
+        QCOMPARE(QString::fromStdString(open->FileName().Bytes()), dir.filePath("EQUIP.DAT"));
         answers.expectFileDialog("list", [&](QFileDialog* shown) {
             QCOMPARE(shown->directory().absolutePath(), QDir(dir.path()).absolutePath());
         });
         QVERIFY(save->Execute());
-        QCOMPARE(QString::fromStdString(save->FileName()), dir.filePath("list.TXT"));
+        QCOMPARE(QString::fromStdString(save->FileName().Bytes()), dir.filePath("list.TXT"));
         QCOMPARE(answers.unexpected(), 0);
     }
 };

@@ -12,7 +12,7 @@
 # RIVURE_WM names another window manager (openbox, xfwm4, fluxbox, icewm,
 # metacity), RIVURE_LAUNCHES another number of starts, and QT_SCALE_FACTOR a
 # scale, where everything above is in logical pixels (the frames and places
-# are then allowed a pixel of rounding each way).
+# are then allowed a logical pixel of rounding each way).
 #
 # Exits 77 (skipped) when Xvfb, the window manager or the X tools are not
 # installed.
@@ -32,9 +32,9 @@ metacity) MANAGER_COMMAND=(metacity --no-composite) ;;
 awesome) MANAGER_COMMAND=(awesome) ;;
 *) MANAGER_COMMAND=("$MANAGER_NAME") ;;
 esac
-# A pixel of rounding each way at a scale that is not a whole number.
+# At another scale than 1, a logical pixel of rounding each way.
 TOLERANCE=0
-awk -v s="$SCALE" 'BEGIN { exit (s == int(s)) ? 0 : 1 }' || TOLERANCE=1
+awk -v s="$SCALE" 'BEGIN { exit (s == 1) ? 0 : 1 }' || TOLERANCE="$(awk -v s="$SCALE" 'BEGIN { print int(s + 0.999) }')"
 
 for tool in Xvfb "$MANAGER_NAME" xwininfo xprop xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -177,7 +177,7 @@ expected_frame() { # defined centred extents
             ow = cw + l + rt; oh = ch + t + b
             ax = a[1] / s; ay = a[2] / s; aw = a[3] / s; ah = a[4] / s
             ox = f[1]; oy = f[2]
-            if (c == "centred") { ox = ax + (aw - ow) / 2; oy = ay + (ah - oh) / 2 }
+            if (c == "centred") { ox = ax + int((aw - r(ow)) / 2); oy = ay + int((ah - r(oh)) / 2) }
             ox = max(ax, min(ox, ax + aw - ow)); oy = max(ay, min(oy, ay + ah - oh))
             # The client rounded inwards to logical pixels (never below the
             # design), then scaled to the screen.

@@ -162,6 +162,51 @@ class RadioItem final : public QRadioButton {
     std::vector<QRadioButton*>& items_;
 };
 
+// A list's keys as a list box's: Up, Down, Home, End, PageUp and PageDown
+// move to a row and select it; Space selects the row the keys are on (the
+// first after the list was filled).
+class ListWidget final : public QListWidget {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int count = this->count();
+        const int caret = std::max(0, currentRow());
+        const int page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)) - 1);
+        int row = -1;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            row = caret - 1;
+            break;
+        case Qt::Key_Down:
+            row = currentRow() < 0 ? 0 : caret + 1;
+            break;
+        case Qt::Key_Home:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = count - 1;
+            break;
+        case Qt::Key_PageUp:
+            row = caret - page;
+            break;
+        case Qt::Key_PageDown:
+            row = caret + page;
+            break;
+        case Qt::Key_Space:
+            row = caret;
+            break;
+        default:
+            QListWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (count == 0)
+            return;
+        row = std::clamp(row, 0, count - 1);
+        setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        scrollToItem(item(row));
+    }
+};
+
 } // namespace
 
 // TLabel
@@ -347,7 +392,7 @@ class TListBox::ItemList final : public TStrings {
 };
 
 TListBox::TListBox(TForm& Owner)
-    : TControl(Owner, makePeer(new QListWidget)),
+    : TControl(Owner, makePeer(new ListWidget)),
       items_(std::make_unique<ItemList>(as<QListWidget>(*this))) {
     QListWidget* list = as<QListWidget>(*this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -385,6 +430,29 @@ void TListBox::SetItemHeight(int height) {
 
 // TMemo
 
+namespace {
+
+// Only a line feed (or CR LF) ends a memo's line. Qt's documents end a block
+// at a lone CR and at U+2029 too: those are kept in the document as
+// characters of the private use area that stand for them, and given back.
+constexpr char16_t LoneReturn = 0xE00D, ParagraphSeparator = 0xE029;
+
+QString toDocument(const std::string& text) {
+    QString result = qt::text(text);
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QChar(u'\r'), QChar(LoneReturn));
+    result.replace(QChar(QChar::ParagraphSeparator), QChar(ParagraphSeparator));
+    return result;
+}
+
+std::string fromDocument(QString text) {
+    text.replace(QChar(LoneReturn), QChar(u'\r'));
+    text.replace(QChar(ParagraphSeparator), QChar(QChar::ParagraphSeparator));
+    return qt::text(text);
+}
+
+} // namespace
+
 class TMemo::LineList final : public TStrings {
   public:
     explicit LineList(QPlainTextEdit* edit) : edit_(edit) {}
@@ -394,9 +462,9 @@ class TMemo::LineList final : public TStrings {
     }
     void Add(const std::string& text) override {
         if (Count() == 0)
-            edit_->setPlainText(qt::text(text));
+            edit_->setPlainText(toDocument(text));
         else
-            edit_->appendPlainText(qt::text(text));
+            edit_->appendPlainText(toDocument(text));
         ++lines_;
         edit_->moveCursor(QTextCursor::Start);
     }
@@ -404,7 +472,7 @@ class TMemo::LineList final : public TStrings {
         return lines_ == 0 && edit_->document()->isEmpty() ? 0 : edit_->document()->blockCount();
     }
     std::string Strings(int index) const override {
-        return qt::text(edit_->document()->findBlockByNumber(index).text());
+        return fromDocument(edit_->document()->findBlockByNumber(index).text());
     }
 
   private:

@@ -32,6 +32,14 @@ std::string trimmed(const std::string& text) {
 
 } // namespace
 
+TFileName TFileName::FromText(const std::string& text) {
+    return TFileName(QFile::encodeName(qt::text(text)).toStdString());
+}
+
+std::string TFileName::Text() const {
+    return qt::text(QFile::decodeName(QByteArray::fromStdString(bytes_)));
+}
+
 std::vector<std::string> dialogNameFilters(const std::string& filter) {
     std::vector<std::string> result;
     if (filter.empty())
@@ -69,7 +77,8 @@ std::vector<std::string> dialogNameFilters(const std::string& filter) {
 bool TFileDialog::run(bool save) {
     QFileDialog dialog(nullptr, qt::text(title_));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A typed name is taken as typed, as in an open dialog with no options.
+    dialog.setFileMode(QFileDialog::AnyFile);
     if (save)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList filters;
@@ -79,14 +88,14 @@ bool TFileDialog::run(bool save) {
         dialog.setNameFilters(filters);
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(qt::text(defaultExt_));
-    if (!initialDir_.empty())
-        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialDir_)));
+    if (!initialDir_.Empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(initialDir_.Bytes())));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    fileName_ = QFile::encodeName(chosen.first()).toStdString();
+    fileName_ = TFileName(QFile::encodeName(chosen.first()).toStdString());
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include "toolkit/qt/qt_support.h"
 #include "toolkit/qt/test_access.h"
+#include "toolkit/shared.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -308,17 +310,6 @@ class PlatformStart {
 
 } // namespace
 
-std::string applicationTitle(const std::string& programName) {
-    const std::size_t slash = programName.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? programName : programName.substr(slash + 1);
-    name = name.substr(0, name.find('.'));
-    if (name.empty())
-        return name;
-    const QString rest = qt::text(name).mid(1).toLower();
-    const QString first = qt::text(name).left(1);
-    return qt::text(first + rest);
-}
-
 // TComponent, TControl
 
 TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
@@ -443,8 +434,8 @@ FormPlacement placeForm(const QRect& defined, bool centred, const QRect& area,
     QRectF outer(QPointF(defined.topLeft()), client.grownBy(frame));
     if (area.isValid()) {
         if (centred)
-            outer.moveTo(area.x() + (area.width() - outer.width()) / 2,
-                         area.y() + (area.height() - outer.height()) / 2);
+            outer.moveTo(centredStart(area.x(), area.width(), qRound(outer.width())),
+                         centredStart(area.y(), area.height(), qRound(outer.height())));
         // Moved the least that keeps it on the area; a larger one at its top left.
         outer.moveTo(
             std::max<qreal>(area.x(), std::min(outer.x(), area.x() + area.width() - outer.width())),
@@ -533,10 +524,27 @@ void TForm::SetFont(const TFont& font) {
     qt::applyFont(*peer_->widget, font);
 }
 
+// A minimised form is restored. A form that has never had the focus in one
+// of its controls gives it to the first tab stop.
 void TForm::Show() {
-    peer_->widget->show();
-    peer_->widget->raise();
-    peer_->widget->activateWindow();
+    QWidget* window = peer_->widget.get();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->focusWidget())
+        return;
+    for (TControl* control : controlsInTabOrder()) {
+        QList<QWidget*> parts{qt::widgetOf(*control)};
+        parts += qt::widgetOf(*control)->findChildren<QWidget*>();
+        for (QWidget* part : parts)
+            if ((part->focusPolicy() & Qt::TabFocus) && part->isEnabled() &&
+                part->isVisibleTo(window)) {
+                part->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    }
 }
 
 void TForm::Hide() {
@@ -601,46 +609,76 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     forms_.push_back(std::move(form));
 }
 
-void TApplication::Run() {
-    if (terminated_ || mainForm_ == nullptr)
-        return;
-    mainForm_->Show();
-    if (terminated_)
-        return;
-    running_ = true;
+void TApplication::runLoop() {
     QApplication::exec();
-    running_ = false;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    // Told to end with no loop running, Qt would end the next modal loop at
-    // once instead.
-    if (running_)
-        QCoreApplication::exit(0);
+void TApplication::quitLoop() {
+    QCoreApplication::exit(0);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
     QMessageBox box;
     box.setWindowTitle(qt::text(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(qt::text(text));
-    switch (style & 0xF0) {
-    case MB_ICONERROR:
+    switch (messageBoxIcon(style)) {
+    case mbIconError:
         box.setIcon(QMessageBox::Critical);
         break;
-    case MB_ICONWARNING:
+    case mbIconWarning:
         box.setIcon(QMessageBox::Warning);
         break;
-    case MB_ICONINFORMATION:
+    case mbIconInformation:
         box.setIcon(QMessageBox::Information);
+        break;
+    case mbIconQuestion:
+        box.setIcon(QMessageBox::Question);
         break;
     default:
         box.setIcon(QMessageBox::NoIcon);
     }
-    box.setStandardButtons(QMessageBox::Ok);
+    const std::vector<int> answers = messageBoxAnswers(style);
+    for (const int answer : answers) {
+        switch (answer) {
+        case idOk:
+            box.addButton(QMessageBox::Ok);
+            break;
+        case idCancel:
+            box.addButton(QMessageBox::Cancel);
+            break;
+        case idRetry:
+            box.addButton(QMessageBox::Retry);
+            break;
+        case idYes:
+            box.addButton(QMessageBox::Yes);
+            break;
+        case idNo:
+            box.addButton(QMessageBox::No);
+            break;
+        }
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().value(0)));
     box.exec();
-    return IDOK;
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return idOk;
+    case QMessageBox::Cancel:
+        return idCancel;
+    case QMessageBox::Retry:
+        return idRetry;
+    case QMessageBox::Yes:
+        return idYes;
+    case QMessageBox::No:
+        return idNo;
+    default:
+        return messageBoxClosedAnswer(style);
+    }
 }
 
 void TApplication::ShowException(const std::string& message) {

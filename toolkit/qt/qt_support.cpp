@@ -1,6 +1,10 @@
 #include "toolkit/qt/qt_support.h"
 
+#include "toolkit/shared.h"
+
+#include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QWidget>
 
@@ -11,15 +15,6 @@
 namespace rivure::qt {
 
 namespace {
-
-// Sans-serif faces whose advances match the design font's at the same pixel
-// height: FreeSans almost exactly, Liberation Sans 1 to 4 % wider.
-constexpr const char* StandIns[] = {"FreeSans", "Liberation Sans", "Arial"};
-// For running text: the stand-ins above are up to 10 % wider than the design
-// font over a long line, so that text laid out for its width would wrap.
-// These keep the character height and take about 15 % less width.
-constexpr const char* NarrowStandIns[] = {"Liberation Sans Narrow", "Nimbus Sans Narrow",
-                                          "Arial Narrow"};
 
 bool installed(const QStringList& families, const QString& name) {
     return families.contains(name, Qt::CaseInsensitive);
@@ -34,16 +29,16 @@ QString fontFamily(const std::string& name, bool narrow) {
     const QStringList families = QFontDatabase::families();
     QString family = text(name);
     if (!installed(families, family)) {
-        auto pick = [&](const auto& standIns) {
-            for (const char* standIn : standIns)
-                if (installed(families, QString::fromLatin1(standIn))) {
-                    family = QString::fromLatin1(standIn);
+        auto pick = [&](const std::vector<std::string>& standIns) {
+            for (const std::string& standIn : standIns)
+                if (installed(families, text(standIn))) {
+                    family = text(standIn);
                     return true;
                 }
             return false;
         };
-        if (!narrow || !pick(NarrowStandIns))
-            pick(StandIns);
+        if (!narrow || !pick(narrowFontStandIns()))
+            pick(fontStandIns());
     }
     chosen.emplace(std::pair{name, narrow}, family);
     return family;
@@ -52,7 +47,13 @@ QString fontFamily(const std::string& name, bool narrow) {
 QFont font(const TFont& font, bool narrow) {
     QFont result(fontFamily(font.Name, narrow));
     result.setStyleHint(QFont::SansSerif);
-    result.setPixelSize(std::max(1, std::abs(font.Height)));
+    const FontHeight height = fontHeight(font.Height);
+    result.setPixelSize(std::max(1, height.pixels));
+    // A cell height: the largest characters whose cell fits it.
+    if (height.cell)
+        for (int pixels = height.pixels;
+             pixels > 1 && QFontMetrics(result).height() > height.pixels;)
+            result.setPixelSize(--pixels);
     result.setWeight(QFont::Normal);
     result.setItalic(false);
     return result;
@@ -66,17 +67,31 @@ bool colour(TColor color, QColor& result) {
     return true;
 }
 
+TColor toColor(const QColor& color) {
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
+           static_cast<TColor>(color.blue()) << 16;
+}
+
+// The wanted colour where the theme's face is light; on a dark face the
+// theme's text or a readable colour of the same hue (readableColour).
 void applyFont(QWidget& widget, const TFont& font, bool narrow) {
     widget.setFont(qt::font(font, narrow));
     QColor color;
     if (!colour(font.Color, color))
         return;
+    const QPalette theme = QApplication::palette(&widget);
     // Disabled controls keep the platform's greyed text.
     QPalette palette = widget.palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        for (const QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            palette.setColor(group, role, color);
+        for (const auto& [role, face] : {std::pair{QPalette::WindowText, QPalette::Window},
+                                         std::pair{QPalette::ButtonText, QPalette::Button},
+                                         std::pair{QPalette::Text, QPalette::Base}}) {
+            const TColor shown = readableColour(font.Color, toColor(theme.color(group, face)),
+                                                toColor(theme.color(group, role)), false);
+            QColor drawn;
+            colour(shown, drawn);
+            palette.setColor(group, role, drawn);
+        }
     widget.setPalette(palette);
 }
 

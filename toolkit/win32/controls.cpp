@@ -1,5 +1,6 @@
 #include "toolkit/controls.h"
 
+#include "toolkit/shared.h"
 #include "toolkit/win32/win32_support.h"
 
 #include <algorithm>
@@ -68,11 +69,6 @@ void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TFont& 
                      std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Faces of the same height about 15 % narrower than the design font, for
-// running text laid out for the design font's widths.
-constexpr const wchar_t* NarrowStandIns[] = {L"Arial Narrow", L"Liberation Sans Narrow",
-                                             L"Nimbus Sans Narrow"};
-
 // The widest of the text's lines, trailing spaces aside (a wrapped line
 // breaks after them).
 int widestLine(HFONT font, const std::wstring& text) {
@@ -109,11 +105,11 @@ void fitLines(TMemo& memo) {
     const TFont& wanted = win32::effectiveFont(memo);
     HFONT chosen = win32::font(wanted);
     if (room > 0 && widestLine(chosen, text) > room) {
-        for (const wchar_t* face : NarrowStandIns) {
-            if (!win32::installed(face))
+        for (const std::string& face : narrowFontStandIns()) {
+            if (!win32::installed(win32::wide(face)))
                 continue;
             TFont narrow = wanted;
-            narrow.Name = win32::utf8(face);
+            narrow.Name = face;
             if (HFONT candidate = win32::font(narrow); widestLine(candidate, text) <= room) {
                 chosen = candidate;
                 break;

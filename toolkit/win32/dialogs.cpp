@@ -45,13 +45,30 @@ bool hasExtension(const std::wstring& name) {
 
 } // namespace
 
+TFileName TFileName::FromText(const std::string& text) {
+    std::string ansi;
+    if (win32::toAnsi(win32::wide(text), ansi))
+        return TFileName(ansi);
+    // "?" is in no file's name.
+    std::string unnamed;
+    for (const wchar_t c : win32::wide(text)) {
+        std::string one;
+        unnamed += win32::toAnsi(std::wstring(1, c), one) ? one : std::string("?");
+    }
+    return TFileName(unnamed);
+}
+
+std::string TFileName::Text() const {
+    return win32::utf8(win32::fromAnsi(bytes_));
+}
+
 // The dialog is given no default extension: it would append the selected
 // filter's extension instead. A name typed without one gets DefaultExt here,
 // whatever filter is selected.
 bool TFileDialog::run(bool save) {
     const std::wstring title = win32::wide(title_);
     const std::wstring filter = filter_.empty() ? std::wstring() : filterList(filter_);
-    const std::wstring directory = win32::fromAnsi(initialDir_);
+    const std::wstring directory = win32::fromAnsi(initialDir_.Bytes());
     // Room for the longest path the wide functions take.
     std::vector<wchar_t> file(32768, L'\0');
     for (;;) {
@@ -79,7 +96,7 @@ bool TFileDialog::run(bool save) {
         // cannot hold would open another file or none.
         std::string ansi;
         if (win32::toAnsi(name, ansi)) {
-            fileName_ = std::move(ansi);
+            fileName_ = TFileName(std::move(ansi));
             return true;
         }
         win32::messageBox(L"The name " + name +

@@ -1,6 +1,7 @@
 #include "toolkit/forms.h"
 
 #include "toolkit/controls.h"
+#include "toolkit/shared.h"
 #include "toolkit/win32/win32_support.h"
 
 #include <algorithm>
@@ -42,7 +43,12 @@ LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(form, message, wParam, lParam);
     const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
-    SetTextColor(dc, win32::colour(win32::effectiveFont(*peer->control).Color));
+    const TColor wanted = win32::effectiveFont(*peer->control).Color;
+    SetTextColor(dc, (wanted & 0x80000000u)
+                         ? win32::colour(wanted)
+                         : readableColour(wanted, GetSysColor(background),
+                                          GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT),
+                                          win32::highContrast()));
     SetBkColor(dc, GetSysColor(background));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
@@ -143,34 +149,45 @@ void registerClasses() {
 }
 
 // Presses the focused push button for Enter and keypad Enter, as a dialog
-// does with its default button; true when the key was taken.
+// does with its default button, once for each press: the key's auto-repeat
+// (bit 30, the key was already down) is taken and does nothing. True when
+// the key was taken.
 bool pressFocusedButton(const MSG& message) {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN)
+    if ((message.message != WM_KEYDOWN && message.message != WM_CHAR) ||
+        message.wParam != (message.message == WM_KEYDOWN ? VK_RETURN : L'\r'))
         return false;
     HWND focus = GetFocus();
     const TControl::Peer* peer = win32::peerOf(focus);
     if (!focus || focus != message.hwnd || !peer || !dynamic_cast<TButton*>(peer->control))
         return false;
-    if (IsWindowEnabled(focus))
+    const bool repeat = (message.lParam & (LPARAM{1} << 30)) != 0;
+    if (message.message == WM_KEYDOWN && !repeat && IsWindowEnabled(focus))
         SendMessageW(GetParent(focus), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
                      reinterpret_cast<LPARAM>(focus));
     return true;
 }
 
-} // namespace
-
-std::string applicationTitle(const std::string& programName) {
-    // The name comes from the ANSI file functions; cut it in wide characters,
-    // where no byte of a double-byte character can pass for a backslash.
-    std::wstring name = win32::wide(programName);
-    const std::size_t slash = name.find_last_of(L"/\\");
-    if (slash != std::wstring::npos)
-        name = name.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    return win32::utf8(name);
+// Escape in a memo does nothing: a multi-line edit inside a dialog's keys
+// would close its window for it.
+bool escapeInMemo(const MSG& message) {
+    if ((message.message != WM_KEYDOWN && message.message != WM_CHAR) ||
+        message.wParam != (message.message == WM_KEYDOWN ? VK_ESCAPE : 0x1B))
+        return false;
+    const TControl::Peer* peer = win32::peerOf(message.hwnd);
+    return peer && peer->hwnd == message.hwnd && dynamic_cast<TMemo*>(peer->control);
 }
+
+void handleMessage(MSG& message) {
+    if (pressFocusedButton(message) || escapeInMemo(message))
+        return;
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    if (isForm(root) && IsDialogMessageW(root, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+} // namespace
 
 // TComponent, TControl
 
@@ -215,7 +232,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 bool TControl::Enabled() const {
     return IsWindowEnabled(peer_->hwnd) != FALSE;
 }
+// A control disabled while it has the focus gives it to the next tab stop
+// first: a disabled window keeps the focus and takes no keys.
 void TControl::SetEnabled(bool enabled) {
+    HWND focus = GetFocus();
+    const bool focused =
+        focus && (focus == peer_->hwnd ||
+                  std::find(peer_->parts.begin(), peer_->parts.end(), focus) != peer_->parts.end());
+    if (!enabled && focused) {
+        HWND form = Owner().peer().hwnd;
+        HWND next = GetNextDlgTabItem(form, focus, FALSE);
+        while (next && next != focus &&
+               (next == peer_->hwnd ||
+                std::find(peer_->parts.begin(), peer_->parts.end(), next) != peer_->parts.end()))
+            next = GetNextDlgTabItem(form, next, FALSE);
+        SetFocus(next && next != focus ? next : form);
+    }
     EnableWindow(peer_->hwnd, enabled);
     for (HWND part : peer_->parts)
         EnableWindow(part, enabled);
@@ -284,8 +316,8 @@ void TForm::placeOnScreen() {
         RECT area{};
         if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
             area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        left = area.left + (area.right - area.left - width_) / 2;
-        top = area.top + (area.bottom - area.top - height_) / 2;
+        left = centredStart(area.left, area.right - area.left, width_);
+        top = centredStart(area.top, area.bottom - area.top, height_);
     }
     SetWindowPos(peer_->hwnd, nullptr, left, top, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -304,6 +336,12 @@ void TForm::Show() {
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(window);
+    // Already active, it gets no activation that would give a control the
+    // focus: the first tab stop takes it when none of its controls has it.
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == window && (!focus || !IsChild(window, focus)))
+        if (HWND first = firstTabStop(window))
+            SetFocus(first);
 }
 
 void TForm::Hide() {
@@ -358,6 +396,7 @@ TApplication::TApplication(const std::string& programName)
     if (!peer_->window)
         throw std::runtime_error("cannot create the application window");
     win32::applicationWindow = peer_->window;
+    SetWindowLongPtrW(peer_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TApplication::~TApplication() {
@@ -379,39 +418,37 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     forms_.push_back(std::move(form));
 }
 
-void TApplication::Run() {
-    if (terminated_ || mainForm_ == nullptr)
-        return;
-    mainForm_->Show();
-    if (terminated_)
-        return;
-    running_ = true;
+void TApplication::runLoop() {
     MSG message;
     // Until the quit that Terminate posts, which must not be left for a later
     // modal loop to find.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (pressFocusedButton(message))
-            continue;
-        HWND root = GetAncestor(message.hwnd, GA_ROOT);
-        if (isForm(root) && IsDialogMessageW(root, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        handleMessage(message);
+}
+
+void TApplication::quitLoop() {
+    PostQuitMessage(0);
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the loop that waits for it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        handleMessage(message);
     }
-    running_ = false;
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    // Posted with no loop running, the quit would end the next modal loop
-    // (a message box) at once instead.
-    if (running_)
-        PostQuitMessage(0);
-}
-
-int TApplication::MessageBox(const std::string& text, const std::string& caption, int style) {
-    return win32::messageBox(win32::wide(text), win32::wide(caption),
-                             static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK));
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
+    const int answer = win32::messageBox(win32::wide(text), win32::wide(caption),
+                                         static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK));
+    return answer == IDOK || answer == IDCANCEL || answer == IDRETRY || answer == IDYES ||
+                   answer == IDNO
+               ? answer
+               : messageBoxClosedAnswer(style);
 }
 
 void TApplication::ShowException(const std::string& message) {

@@ -1,5 +1,7 @@
 #include "toolkit/win32/win32_support.h"
 
+#include "toolkit/shared.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -38,9 +40,6 @@ std::string encode(UINT codePage, DWORD flags, const std::wstring& text, BOOL* u
     return result;
 }
 
-// Faces whose advances match the design font's at the same pixel height.
-constexpr const wchar_t* StandIns[] = {L"FreeSans", L"Liberation Sans", L"Arial"};
-
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
@@ -69,9 +68,9 @@ std::wstring faceFor(const std::string& name) {
         return found->second;
     std::wstring face = wide(name);
     if (!installed(face)) {
-        for (const wchar_t* standIn : StandIns) {
-            if (installed(standIn)) {
-                face = standIn;
+        for (const std::string& standIn : fontStandIns()) {
+            if (installed(wide(standIn))) {
+                face = wide(standIn);
                 break;
             }
         }
@@ -97,8 +96,9 @@ struct Disabling {
 BOOL CALLBACK disableOne(HWND window, LPARAM data) {
     auto& disabling = *reinterpret_cast<Disabling*>(data);
     // The owner is disabled by the dialog itself, which enables it again before
-    // it goes, so that the owner becomes the active window once more.
-    if (window != disabling.owner && IsWindowEnabled(window)) {
+    // it goes, so that the owner becomes the active window once more. Hidden
+    // windows (a hidden form, the input method's) are left as they are.
+    if (window != disabling.owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
         EnableWindow(window, FALSE);
         disabling.windows.push_back(window);
     }
@@ -153,7 +153,8 @@ HFONT font(const TFont& font) {
         return found->second;
     LOGFONTW wanted{};
     // As in LOGFONT: negative, the characters' height; positive, the cell's.
-    wanted.lfHeight = font.Height == 0 ? -13 : font.Height;
+    const FontHeight height = fontHeight(font.Height);
+    wanted.lfHeight = height.cell ? height.pixels : -height.pixels;
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet =
         static_cast<BYTE>(font.Charset == TFontCharset::Ansi ? ANSI_CHARSET : DEFAULT_CHARSET);
@@ -174,6 +175,13 @@ COLORREF colour(TColor color) {
     if (color & 0x80000000u)
         return GetSysColor(static_cast<int>(color & 0xFF));
     return static_cast<COLORREF>(color & 0xFFFFFF);
+}
+
+bool highContrast() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
 TControl::Peer* peerOf(HWND window) {

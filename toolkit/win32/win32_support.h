@@ -75,6 +75,8 @@ HFONT font(const TFont& font);
 // Whether a face of that name is installed.
 bool installed(const std::wstring& face);
 COLORREF colour(TColor color);
+// Whether a high-contrast scheme is on.
+bool highContrast();
 
 TControl::Peer* peerOf(HWND window);
 // A child window of form's client area, pointing back to peer, in font

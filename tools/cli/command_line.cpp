@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array CommonOptions{
     Option{"--help", "-h", "", "show this text and exit"},
-    Option{"--version", "", "", "show the version and exit"},
+    Option{"--version", "", "", "show the version and the licence, and exit"},
     Option{"--game", "", "DIR", "use the game in DIR instead of the one this program is in"},
 };
 
@@ -22,6 +22,14 @@ const Option* findOption(const Syntax& syntax, std::string_view name) {
             if (name == option.name || (!option.alias.empty() && name == option.alias))
                 return &option;
     return nullptr;
+}
+
+// A Windows command's switch ("/h", "/dry-run"): a "/" and a name with no
+// further separator, unlike a path from the current drive's root such as
+// "/games/my.txt".
+bool isWindowsSwitch(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '/' &&
+           argument.find_first_of("/\\", 1) == std::string_view::npos;
 }
 
 } // namespace
@@ -52,11 +60,16 @@ Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> 
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        if (!optionsEnded && windows && (argument == "/?" || argument == "-?")) {
+            help = true;
+            continue;
+        }
+        if (!optionsEnded && windows && isWindowsSwitch(argument)) {
+            badUsage(std::string("unknown option ").append(argument));
+            continue;
+        }
         if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
-            if (windows && !optionsEnded && argument == "/?")
-                help = true;
-            else
-                parsed.operands.emplace_back(argument);
+            parsed.operands.emplace_back(argument);
             continue;
         }
         if (argument == "--") {
@@ -72,6 +85,12 @@ Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> 
                 inlineValue = argument.substr(equals + 1);
                 hasInlineValue = true;
             }
+        } else if (const Option* joined = findOption(syntax, argument.substr(0, 2));
+                   argument.size() > 2 && joined != nullptr && !joined->value.empty()) {
+            // -oFILE
+            name = argument.substr(0, 2);
+            inlineValue = argument.substr(2);
+            hasInlineValue = true;
         }
         const Option* option = findOption(syntax, name);
         if (option == nullptr) {
@@ -148,7 +167,7 @@ std::string optionsHelp(const Syntax& syntax, bool windows) {
             if (!option.alias.empty())
                 (names += ", ") += option.alias;
             if (option.name == "--help" && windows)
-                names += ", /?";
+                names += ", -?, /?";
             if (!option.value.empty())
                 (names += " ") += option.value;
             rows.emplace_back(std::move(names), option.help);
@@ -164,17 +183,35 @@ std::string optionsHelp(const Syntax& syntax, bool windows) {
         text += '\n';
     }
     text += "  A long option's value may also follow an \"=\": --game=DIR.\n";
+    for (const Option& option : syntax.options)
+        if (!option.name.starts_with("--") && !option.value.empty()) {
+            const std::string joined = std::string(option.name) + std::string(option.value);
+            text += "  A short option's value may also follow it at once: " + joined + ".\n";
+        }
     return text;
 }
 
-std::string_view exitStatusHelp() {
-    return "Exit status:\n"
-           "  0  done, or nothing to change\n"
-           "  1  a game file, the input file or the backup cannot be used\n"
-           "  2  bad usage\n"
-           "  3  nothing could be written: the output, or the game's executable (which\n"
-           "     then was not changed, unless the message says where its backup is)\n"
-           "  4  pgdpatch: the check after writing failed and the original was put back\n";
+std::string exitStatusHelp(const Syntax& syntax) {
+    std::string text = "Exit status:\n";
+    for (const Status& status : syntax.statuses) {
+        text += "  " + std::to_string(status.status) + "  ";
+        text += status.meaning;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string helpText(const Syntax& syntax, std::string_view about) {
+    return usageLine(syntax) + "\n\n" + std::string(about) + "\n" + optionsHelp(syntax) + "\n" +
+           exitStatusHelp(syntax) + "\n" + std::string(reportHelp());
+}
+
+std::string gamePath(std::string_view directory, std::string_view file) {
+    return std::string(directory) + (OnWindows ? '\\' : '/') + std::string(file);
+}
+
+std::string_view reportHelp() {
+    return "To report a fault, see \"Reporting a fault\" in RIVUre's README.\n";
 }
 
 std::string versionLine(std::string_view program) {
@@ -195,7 +232,7 @@ std::string placementHint(const std::optional<std::string>& gameDir, const GameP
 ExitStatus reportBadUsage(const Syntax& syntax, std::string_view problem) {
     std::string text(syntax.program);
     text.append(": ").append(problem).append("\n").append(usageLine(syntax)).append("\n");
-    writeText(stderr, shownMessage(text));
+    writeText(stderr, systemText(text));
     return BadUsage;
 }
 

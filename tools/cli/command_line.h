@@ -25,6 +25,13 @@ enum ExitStatus : int {
     BadUsage = 2,    // the command line is wrong
     NotWritten = 3,  // nothing could be written; the game was not changed
     CheckFailed = 4, // the check after writing failed and the original was put back
+    NotShown = 5,    // the game was changed, but its summary could not be written
+};
+
+// A status a tool can exit with, and its meaning in that tool's --help.
+struct Status {
+    ExitStatus status;
+    std::string_view meaning; // one or more lines, the later ones indented by 5
 };
 
 struct Option {
@@ -48,6 +55,7 @@ struct Syntax {
     // The usage line's text after "usage: " where the one made from the
     // options would not say it (a tool used in two ways); else empty.
     std::string_view usage = {};
+    std::span<const Status> statuses = {}; // every status the tool exits with
 };
 
 struct Parsed {
@@ -69,11 +77,18 @@ inline constexpr bool OnWindows = true;
 inline constexpr bool OnWindows = false;
 #endif
 
+// A path inside the game directory as the system writes it, for help texts:
+// "Exe/Panzer.exe", on Windows "Exe\\Panzer.exe".
+std::string gamePath(std::string_view directory, std::string_view file);
+
 // Reads the arguments after the program's name. "--" ends the options; "-"
-// is an operand; "--name=VALUE" gives a long option its value, as does the
-// next argument; an option given twice, an unknown option, a missing value
-// and a value given to a flag are bad usage, reported with the first one.
-// --help and then --version win over everything else but "--".
+// is an operand; "--name=VALUE" gives a long option its value, "-oVALUE" a
+// short one, as does the next argument; an option given twice, an unknown
+// option, a missing value and a value given to a flag are bad usage,
+// reported with the first one. --help and then --version win over everything
+// else but "--". On Windows "-?" and "/?" ask for help too, and any other
+// argument that begins with "/" and holds no further "/" or "\" is taken
+// for an option ("/h": an unknown one), not for a file.
 Parsed parseCommandLine(const Syntax& syntax, std::span<const std::string_view> arguments,
                         bool windows = OnWindows);
 
@@ -83,8 +98,15 @@ std::string usageLine(const Syntax& syntax);
 // The table of every option of the tool, one per line, for --help.
 std::string optionsHelp(const Syntax& syntax, bool windows = OnWindows);
 
-// The exit statuses, for --help.
-std::string_view exitStatusHelp();
+// The tool's exit statuses, for --help.
+std::string exitStatusHelp(const Syntax& syntax);
+
+// Where to report a fault, for the end of --help.
+std::string_view reportHelp();
+
+// The whole of --help: the usage line, about (what the tool does), the
+// options, the exit statuses and where to report a fault.
+std::string helpText(const Syntax& syntax, std::string_view about);
 
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);

@@ -2,12 +2,8 @@
 
 #include "platform/code_page_1252.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include <algorithm>
+#include <optional>
 
 namespace rivure::cli {
 
@@ -42,21 +38,95 @@ std::string shownCp1252(std::string_view cp1252, bool keepLineEnds) {
     return ansiToUtf8(escaped);
 }
 
+// The character that the UTF-8 sequence at the start of text encodes, and
+// its length; nothing when the bytes there are no valid sequence (a stray
+// continuation byte, a sequence cut short, an overlong form, a surrogate, a
+// value past U+10FFFF).
+struct Decoded {
+    char32_t character;
+    std::size_t length;
+};
+
+std::optional<Decoded> decodeUtf8(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return Decoded{lead, 1};
+    std::size_t length = 0;
+    char32_t character = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, character = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, character = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, character = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return std::nullopt;
+        character = (character << 6) | (byte(i) & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        return std::nullopt;
+    return Decoded{character, length};
+}
+
+bool canShow(char32_t character, Screen screen) {
+    if (character == '\n')
+        return true;
+    if (character < 0x20 || (character >= 0x7F && character <= 0x9F))
+        return false;
+    // The Windows console shows a character past the Basic Multilingual
+    // Plane as two replacement marks.
+    return screen == Screen::Any || character <= 0xFFFF;
+}
+
 } // namespace
 
 std::string shownName(std::string_view cp1252) {
     return shownCp1252(cp1252, false);
 }
 
-std::string shownMessage(std::string_view text) {
+std::string shownMessage(std::string_view utf8, Screen screen) {
     std::string shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 || byte == 0x7F) && c != '\n')
-            appendEscaped(shown, byte);
+    shown.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const std::optional<Decoded> decoded = decodeUtf8(utf8);
+        const std::size_t length = decoded ? decoded->length : 1;
+        if (decoded && canShow(decoded->character, screen))
+            shown.append(utf8.substr(0, length));
         else
-            shown += c;
+            for (const char c : utf8.substr(0, length))
+                appendEscaped(shown, static_cast<unsigned char>(c));
+        utf8.remove_prefix(length);
+    }
+    return shown;
+}
+
+std::vector<std::string> summedUp(const std::vector<std::pair<int, std::string>>& lines,
+                                  const std::string& prefix, std::size_t few) {
+    std::vector<int> kinds;
+    for (const auto& line : lines)
+        if (std::find(kinds.begin(), kinds.end(), line.first) == kinds.end())
+            kinds.push_back(line.first);
+    std::vector<std::string> shown;
+    for (const int kind : kinds) {
+        const auto total = static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const auto& line) { return line.first == kind; }));
+        // One line more than few is shown rather than summed up.
+        const std::size_t inFull = total > few + 1 ? few : total;
+        std::size_t count = 0;
+        for (const auto& [lineKind, text] : lines)
+            if (lineKind == kind && ++count <= inFull)
+                shown.push_back(text);
+        if (total > inFull)
+            shown.push_back(prefix + "and " + std::to_string(total - inFull) +
+                            " more lines like it");
     }
     return shown;
 }
@@ -70,63 +140,6 @@ std::string shownListing(std::string_view cp1252) {
         lines += cp1252[i];
     }
     return shownCp1252(lines, true);
-}
-
-bool isTerminal(std::FILE* stream) {
-#ifdef _WIN32
-    DWORD mode = 0;
-    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
-#else
-    return isatty(fileno(stream)) == 1;
-#endif
-}
-
-bool writeText(std::FILE* stream, std::string_view utf8) {
-#ifdef _WIN32
-    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (!utf8.empty() && GetConsoleMode(console, &mode) != 0) {
-        std::fflush(stream);
-        const int size = static_cast<int>(utf8.size());
-        // Text that is not UTF-8 (a path in the ANSI code page) is shown in that code page.
-        UINT codePage = CP_UTF8;
-        int wide =
-            MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-        if (wide == 0) {
-            codePage = CP_ACP;
-            wide = MultiByteToWideChar(codePage, 0, utf8.data(), size, nullptr, 0);
-        }
-        std::wstring text(static_cast<std::size_t>(wide), L'\0');
-        MultiByteToWideChar(codePage, 0, utf8.data(), size, text.data(), wide);
-        DWORD written = 0;
-        return WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
-                             nullptr) != 0;
-    }
-#endif
-    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size() &&
-           std::fflush(stream) == 0;
-}
-
-void holdOwnConsole() {
-#ifdef _WIN32
-    // A console of its own, with a window to close: not one shared with a
-    // shell, and not the window-less console of a program run under Wine
-    // from a terminal or by a script.
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) != 1 || GetConsoleWindow() == nullptr)
-        return;
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (input == INVALID_HANDLE_VALUE)
-        return;
-    writeText(stderr, "\nPress Enter to close this window.");
-    FlushConsoleInputBuffer(input);
-    wchar_t line[64];
-    DWORD read = 0;
-    ReadConsoleW(input, line, 64, &read, nullptr);
-    CloseHandle(input);
-#endif
 }
 
 } // namespace rivure::cli

@@ -7,11 +7,6 @@
 #include "tools/cli/command_line.h"
 #include "tools/cli/console.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -31,22 +26,48 @@ constexpr std::array OwnOptions{
     cli::Option{"-o", "", "FILE", "write to FILE, whole or not at all (-: standard output)"},
 };
 
-constexpr cli::Syntax Syntax{"pgdlist", OwnOptions, "", 0, 0, ""};
+constexpr std::array Statuses{
+    cli::Status{cli::Done, "done"},
+    cli::Status{cli::CannotUse, "a game file cannot be used: the executable, its list, or the\n"
+                                "     equipment file"},
+    cli::Status{cli::BadUsage, "bad usage"},
+    cli::Status{cli::NotWritten, "the output could not be written"},
+};
 
-constexpr std::string_view About =
-    "Writes the purchase list (DRAV) of a Panzer General installation as an\n"
-    "ASCII DRAV file, byte for byte as the RIVUre editor writes it, to\n"
-    "standard output or to FILE.\n"
-    "\n"
-    "The game is found as the editor finds it: pgdlist is installed in a\n"
-    "directory directly inside the game directory, and reads the game's\n"
-    "Exe/Panzer.exe and Dat/Panzequp.eqp (in any letter case).\n"
-    "On a terminal the units' names are shown decoded from code page 1252;\n"
-    "redirected or written with -o, the file is the bytes the editor writes.\n";
+constexpr cli::Syntax Syntax{.program = "pgdlist",
+                             .options = OwnOptions,
+                             .operands = "",
+                             .fewestOperands = 0,
+                             .mostOperands = 0,
+                             .missingOperand = "",
+                             .statuses = Statuses};
 
+std::string about() {
+    return "Writes the purchase list (DRAV) of a Panzer General installation as an\n"
+           "ASCII DRAV file, byte for byte as the RIVUre editor writes it, to\n"
+           "standard output or to FILE.\n"
+           "\n"
+           "The game is found as the editor finds it: pgdlist is installed in a\n"
+           "directory directly inside the game directory, and reads the game's\n" +
+           cli::gamePath("Exe", "Panzer.exe") + " and " + cli::gamePath("Dat", "Panzequp.eqp") +
+           " (in any letter case).\n"
+           "On a terminal the units' names are shown decoded from code page 1252;\n"
+           "redirected or written with -o, the file is the bytes the editor writes.\n";
+}
+
+// message holds paths and the system's words, no unit name.
 int fail(int status, const std::string& message) {
-    cli::writeText(stderr, cli::shownMessage("pgdlist: " + message + "\n"));
+    cli::writeText(stderr, cli::systemText("pgdlist: " + message + "\n"));
     return status;
+}
+
+// Standard output, whole; a failure to write it is told on standard error.
+int show(const std::string& text) {
+    errno = 0;
+    if (cli::writeText(stdout, text))
+        return cli::Done;
+    return fail(cli::NotWritten, std::string("cannot write standard output: ") +
+                                     std::strerror(errno != 0 ? errno : EIO));
 }
 
 int run(int argc, char** argv) {
@@ -54,13 +75,9 @@ int run(int argc, char** argv) {
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
     switch (parsed.action) {
     case cli::Parsed::Action::ShowHelp:
-        return cli::writeText(stdout, cli::usageLine(Syntax) + "\n\n" + std::string(About) + "\n" +
-                                          cli::optionsHelp(Syntax) + "\n" +
-                                          std::string(cli::exitStatusHelp()))
-                   ? cli::Done
-                   : cli::NotWritten;
+        return show(cli::helpText(Syntax, about()));
     case cli::Parsed::Action::ShowVersion:
-        return cli::writeText(stdout, cli::versionText("pgdlist")) ? cli::Done : cli::NotWritten;
+        return show(cli::versionText("pgdlist"));
     case cli::Parsed::Action::BadUsage:
         return cli::reportBadUsage(Syntax, parsed.error);
     case cli::Parsed::Action::Run:
@@ -99,18 +116,11 @@ int run(int argc, char** argv) {
     }
     const std::string bytes = rivure::listTextBytes(*list, *catalogue);
     if (cli::isTerminal(stdout))
-        return cli::writeText(stdout, cli::shownListing(bytes))
-                   ? cli::Done
-                   : fail(cli::NotWritten, "cannot write standard output");
-#ifdef _WIN32
-    // The bytes hold their CR LF already; text mode would add a second CR.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+        return show(cli::shownListing(bytes));
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0)
-        return fail(cli::NotWritten,
-                    std::string("cannot write standard output: ") + std::strerror(errno));
+    if (!cli::writeBytes(stdout, bytes))
+        return fail(cli::NotWritten, std::string("cannot write standard output: ") +
+                                         std::strerror(errno != 0 ? errno : EIO));
     return cli::Done;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// Between the shared files of platform/ and each platform's own (posix/,
+// win32/): what the one side gives the other. Not for use outside platform/.
+
+#include "platform/whole_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rivure {
+
+// "cannot write PATH: " and the system's words for errorNumber, or reason.
+std::string cannotWrite(const std::string& path, int errorNumber);
+std::string cannotWrite(const std::string& path, const std::string& reason);
+
+// The directory part of path, with its separator; empty for a bare name.
+std::string directoryOf(const std::string& path);
+
+// A name of our own in path's directory. It does not grow with the target's
+// name, so a name as long as the file system allows can be written.
+std::string temporaryNameBeside(const std::string& path);
+
+// Given by each platform: this process's id, as the system numbers processes.
+unsigned long currentProcessId();
+
+// Given by each platform: positions of 64 bits also where long has 32
+// (Windows), and path opened for reading, or nothing with error set (EISDIR
+// for a directory). With regularOnly it is opened without waiting (a named
+// pipe without a writer would hold the open for ever), and anything but a
+// regular file is refused with NotARegularFile.
+int seekFile(std::FILE* file, std::int64_t offset, int origin);
+std::int64_t tellFile(std::FILE* file);
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error);
+
+// Given by posix/ for the platforms that write as POSIX does (the browser's
+// file system too): writeFile's work, before anything the platform adds.
+WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
+                            const WriteRules& rules, std::string& error);
+
+} // namespace rivure

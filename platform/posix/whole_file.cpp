@@ -1,0 +1,499 @@
+// Whole-file writes on POSIX systems: a temporary file beside the target,
+// synced, renamed over it, and the directory synced.
+
+#include "platform/whole_file.h"
+
+#include "platform/per_platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+namespace rivure {
+
+namespace {
+
+std::size_t totalSize(std::span<const std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    return size;
+}
+
+bool writeAll(int descriptor, std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+        const char* next = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            const ssize_t written = ::write(descriptor, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (written == 0)
+                    errno = EIO;
+                return false;
+            }
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    return true;
+}
+
+bool syncFile(int descriptor) {
+    // EINVAL: a file system that cannot sync; there is nothing more to do.
+    return ::fsync(descriptor) == 0 || errno == EINVAL;
+}
+
+// The directory's entry for a renamed or linked file survives a power loss
+// only once the directory itself is synced.
+bool syncDirectoryOf(const std::string& path, int& failure) {
+    const std::string directory = directoryOf(path);
+    const int descriptor =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        failure = errno;
+        return false;
+    }
+    const bool synced = syncFile(descriptor);
+    failure = synced ? 0 : errno;
+    ::close(descriptor);
+    return synced;
+}
+
+// The descriptor of this process that name stands for (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1), if it is one of those names.
+std::optional<int> ownDescriptorNamed(const std::string& name) {
+    if (name == "/dev/stdin")
+        return 0;
+    if (name == "/dev/stdout")
+        return 1;
+    if (name == "/dev/stderr")
+        return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.size() > prefix.size() + 9)
+            continue;
+        int number = 0;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return std::nullopt;
+            number = number * 10 + (name[i] - '0');
+        }
+        return number;
+    }
+    return std::nullopt;
+}
+
+// The reason given for a link the kernel's rule forbids following.
+constexpr int ForbiddenLink = -1;
+
+// Whether the kernel's rule for links in shared directories (Linux's
+// fs.protected_symlinks) lets this process follow the link link, of status
+// info: in a sticky directory that anyone may write to (/tmp), only a link
+// of the follower's own or of the directory's owner is followed. We follow
+// links ourselves, so the kernel never gets to apply it.
+bool mayFollow(const std::string& link, const struct stat& info) {
+    const uid_t self = ::geteuid();
+    if (info.st_uid == self)
+        return true;
+    const std::string directory = directoryOf(link);
+    struct stat holder {};
+    if (::stat(directory.empty() ? "." : directory.c_str(), &holder) != 0)
+        return false;
+    const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+    return !shared || holder.st_uid == info.st_uid;
+}
+
+// The file that path finally names, following symbolic links: the last name
+// of the chain, which need not exist (a link to a file yet to be made). A
+// chain that reaches one of the process's own descriptors stops there. A
+// link that mayFollow forbids fails with ForbiddenLink.
+bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
+                 int& failure) {
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        if ((descriptor = ownDescriptorNamed(current)))
+            return true;
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                failure = errno;
+                return false;
+            }
+            finalPath = current;
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            finalPath = current;
+            return true;
+        }
+        if (links == MaxSymbolicLinks) {
+            failure = ELOOP;
+            return false;
+        }
+        if (!mayFollow(current, info)) {
+            failure = ForbiddenLink;
+            return false;
+        }
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
+        ssize_t length = 0;
+        for (;;) {
+            length = ::readlink(current.c_str(), target.data(), target.size());
+            if (length < 0) {
+                failure = errno;
+                return false;
+            }
+            if (static_cast<std::size_t>(length) < target.size())
+                break;
+            if (target.size() > 65536) {
+                failure = ENAMETOOLONG;
+                return false;
+            }
+            target.resize(target.size() * 2);
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        current = !next.empty() && next[0] == '/' ? next : directoryOf(current) + next;
+    }
+}
+
+// Takes a leftover temporary file of an earlier run away, when no running
+// process holds its lock. Only files of the caller's own are touched (any
+// when root).
+void removeIfLeftOver(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    const uid_t self = ::geteuid();
+    if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        (opened.st_uid == self || self == 0) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
+    ::close(descriptor);
+}
+
+void removeLeftoversBeside(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (entries == nullptr)
+        return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries))
+        if (isTemporaryName(entry->d_name))
+            leftovers.push_back(directory + entry->d_name);
+    ::closedir(entries);
+    for (const std::string& leftover : leftovers)
+        removeIfLeftOver(leftover);
+}
+
+// A temporary file of our own beside path, created, opened for writing and
+// locked for as long as it stays open, so that no other run takes it for a
+// leftover.
+int createTemporaryBeside(const std::string& path, std::string& temporary, int& failure) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryNameBeside(path);
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            failure = errno;
+            return -1;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(descriptor, LOCK_EX) == 0 && ::fstat(descriptor, &opened) == 0 &&
+            ::lstat(temporary.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            return descriptor;
+        // Another run took it for a leftover between its creation and the lock.
+        ::close(descriptor);
+    }
+    failure = EEXIST;
+    return -1;
+}
+
+// Gives the temporary file the replaced file's owner, group, permission bits
+// and access control list. False, with reason set, when one of them cannot
+// be kept.
+bool keepAttributes(int descriptor, const std::string& finalPath, const struct stat& existing,
+                    std::string& reason) {
+    struct stat created {};
+    if (::fstat(descriptor, &created) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) {
+        const uid_t owner = ::geteuid() == 0 ? existing.st_uid : static_cast<uid_t>(-1);
+        if (::fchown(descriptor, owner, existing.st_gid) != 0) {
+            reason = std::string("cannot keep its owner and group: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    // After fchown, which clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+        reason = std::string("cannot keep its permissions: ") + std::strerror(errno);
+        return false;
+    }
+#ifdef __linux__
+    static const char* const acl = "system.posix_acl_access";
+    const ssize_t size = ::getxattr(finalPath.c_str(), acl, nullptr, 0);
+    if (size > 0) {
+        std::vector<char> value(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(finalPath.c_str(), acl, value.data(), value.size());
+        if (got < 0 ||
+            ::fsetxattr(descriptor, acl, value.data(), static_cast<std::size_t>(got), 0) != 0) {
+            reason = std::string("cannot keep its access control list: ") + std::strerror(errno);
+            return false;
+        }
+    }
+#else
+    (void)finalPath;
+#endif
+    return true;
+}
+
+// Gives a new file the owner, group and permission bits of the file like,
+// where this process may (root gives both owner and group; another user only
+// a group of its own), never wider permissions: without the group the group
+// gets no bits. Special bits are not copied. False, with reason set, when
+// the permissions cannot be set.
+bool takeAttributesOf(int descriptor, const struct stat& like, std::string& reason) {
+    mode_t mode = like.st_mode & 0777;
+    struct stat created {};
+    if (::fstat(descriptor, &created) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
+    if ((created.st_uid != like.st_uid && ::geteuid() == 0) || created.st_gid != like.st_gid)
+        if (::fchown(descriptor, owner, like.st_gid) != 0)
+            mode &= ~static_cast<mode_t>(0070);
+    if (::fchmod(descriptor, mode) != 0) {
+        reason = std::string("cannot set its permissions: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes into what is already there: a device, a pipe, or (LinkedTarget::
+// RewriteInPlace) a regular file, which is then cut to the new size.
+WriteOutcome writeInPlace(const std::string& path, const std::string& finalPath, bool regular,
+                          std::span<const std::string_view> pieces, const WriteRules& rules,
+                          std::string& error) {
+    if (rules.beforeReplace && !rules.beforeReplace(finalPath, error))
+        return WriteOutcome::NotWritten;
+    // Without a reader a pipe would block the open for ever; O_NONBLOCK makes
+    // it fail at once instead (ENXIO).
+    const int descriptor = ::open(finalPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC |
+                                                         (regular ? O_NOFOLLOW : O_NONBLOCK));
+    if (descriptor < 0) {
+        error = errno == ENXIO ? cannotWrite(path, "it is a pipe that no program reads")
+                               : cannotWrite(path, errno);
+        return WriteOutcome::NotWritten;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (!regular && flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    bool written = writeAll(descriptor, pieces);
+    if (written && regular)
+        written = ::ftruncate(descriptor, static_cast<off_t>(totalSize(pieces))) == 0 &&
+                  syncFile(descriptor);
+    int failure = written ? 0 : errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written)
+        return WriteOutcome::Written;
+    error = cannotWrite(path, failure);
+    return WriteOutcome::TargetChanged;
+}
+
+// Writes the pieces into a temporary file beside finalPath and renames it
+// over finalPath (or, with create, links it there, failing if the name is
+// taken). existing is finalPath's status when it exists.
+WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
+                          const struct stat* existing, bool create,
+                          std::span<const std::string_view> pieces, const WriteRules& rules,
+                          std::string& error, const struct stat* like = nullptr) {
+    removeLeftoversBeside(finalPath);
+    std::string temporary;
+    int failure = 0;
+    const int descriptor = createTemporaryBeside(finalPath, temporary, failure);
+    if (descriptor < 0) {
+        error = cannotWrite(path, failure);
+        return WriteOutcome::NotWritten;
+    }
+    const auto abandon = [&](const std::string& message) {
+        ::unlink(temporary.c_str());
+        ::close(descriptor);
+        error = message;
+        return WriteOutcome::NotWritten;
+    };
+    std::string reason;
+    if (!writeAll(descriptor, pieces))
+        return abandon(cannotWrite(path, errno));
+    // After the data: a write by anyone but root clears the set-group-ID bit.
+    if (existing != nullptr && !keepAttributes(descriptor, finalPath, *existing, reason))
+        return abandon(cannotWrite(path, reason));
+    if (like != nullptr && !takeAttributesOf(descriptor, *like, reason))
+        return abandon(cannotWrite(path, reason));
+    if (!syncFile(descriptor))
+        return abandon(cannotWrite(path, errno));
+    if (rules.beforeReplace && !rules.beforeReplace(finalPath, reason))
+        return abandon(reason);
+
+    if (create) {
+        if (::link(temporary.c_str(), finalPath.c_str()) == 0) {
+            if (::unlink(temporary.c_str()) != 0) {
+                // A copy under our temporary name would stay behind: the new
+                // name goes again, and the user is told of what is left.
+                failure = errno;
+                ::unlink(finalPath.c_str());
+                const bool left = ::unlink(temporary.c_str()) != 0;
+                ::close(descriptor);
+                error = cannotWrite(path, std::string("cannot remove its temporary file ") +
+                                              temporary + ": " + std::strerror(failure) +
+                                              (left ? " (it is left there)" : ""));
+                return WriteOutcome::NotWritten;
+            }
+        } else {
+            failure = errno;
+            struct stat taken {};
+            if (failure != EPERM && failure != EOPNOTSUPP && failure != ENOSYS && failure != EMLINK)
+                return abandon(cannotWrite(path, failure));
+            // A file system without hard links (FAT, or the browser's memory,
+            // where every link fails with EMLINK): check, then rename.
+            if (::lstat(finalPath.c_str(), &taken) == 0)
+                return abandon(cannotWrite(path, EEXIST));
+            if (::rename(temporary.c_str(), finalPath.c_str()) != 0)
+                return abandon(cannotWrite(path, errno));
+        }
+    } else if (::rename(temporary.c_str(), finalPath.c_str()) != 0) {
+        return abandon(cannotWrite(path, errno));
+    }
+    // The file is in place; the lock on the temporary name goes with the close.
+    const bool closed = ::close(descriptor) == 0;
+    failure = closed ? 0 : errno;
+    if (closed && syncDirectoryOf(finalPath, failure))
+        return WriteOutcome::Written;
+    error =
+        cannotWrite(path, failure) + " (the file was replaced but may not survive a power loss)";
+    return WriteOutcome::TargetChanged;
+}
+
+} // namespace
+
+WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
+                            const WriteRules& rules, std::string& error) {
+    std::string finalPath;
+    std::optional<int> descriptor;
+    int failure = 0;
+    if (!followLinks(path, finalPath, descriptor, failure)) {
+        error = failure == ForbiddenLink
+                    ? cannotWrite(path, "it passes through a link of another user in a "
+                                        "directory that anyone may write to; such a link is "
+                                        "not followed, as it could name any file")
+                    : cannotWrite(path, failure);
+        return WriteOutcome::NotWritten;
+    }
+    if (descriptor) {
+        // A file the caller opened for us (pgdlist -o /dev/stdout > file): its
+        // bytes go where its descriptor writes, appended after >>, as the
+        // shell's own redirection would have them.
+        if (rules.beforeReplace && !rules.beforeReplace(path, error))
+            return WriteOutcome::NotWritten;
+        if (writeAll(*descriptor, pieces))
+            return WriteOutcome::Written;
+        error = cannotWrite(path, errno);
+        return WriteOutcome::TargetChanged;
+    }
+    struct stat named {};
+    const bool exists = ::stat(path.c_str(), &named) == 0;
+    if (!exists && errno != ENOENT) {
+        error = cannotWrite(path, errno);
+        return WriteOutcome::NotWritten;
+    }
+    if (exists && !S_ISREG(named.st_mode)) {
+        if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode))
+            return writeInPlace(path, path, false, pieces, rules, error);
+        error = S_ISDIR(named.st_mode)    ? cannotWrite(path, EISDIR)
+                : S_ISBLK(named.st_mode)  ? cannotWrite(path, "it is a block device, not a file")
+                : S_ISSOCK(named.st_mode) ? cannotWrite(path, "it is a socket, not a file")
+                                          : cannotWrite(path, "it is not a file");
+        return WriteOutcome::NotWritten;
+    }
+
+    struct stat existing {};
+    const bool finalExists = ::lstat(finalPath.c_str(), &existing) == 0;
+    if (finalExists != exists ||
+        (exists && (existing.st_dev != named.st_dev || existing.st_ino != named.st_ino))) {
+        // The links changed while they were followed, or name no file that
+        // can be replaced (the kernel's own links of /proc, for example).
+        error = cannotWrite(path, "cannot tell which file its links name");
+        return WriteOutcome::NotWritten;
+    }
+    if (!exists)
+        return replaceWhole(path, finalPath, nullptr, false, pieces, rules, error);
+
+    if (::faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = cannotWrite(path, errno);
+        return WriteOutcome::NotWritten;
+    }
+    if (existing.st_uid != ::geteuid() && ::geteuid() != 0) {
+        error = cannotWrite(path, "it belongs to another user, and replacing it would make it "
+                                  "yours");
+        return WriteOutcome::NotWritten;
+    }
+    if (existing.st_nlink > 1) {
+        if (rules.linked == LinkedTarget::RewriteInPlace)
+            return writeInPlace(path, finalPath, true, pieces, rules, error);
+        error = cannotWrite(path, "it has " + std::to_string(existing.st_nlink) +
+                                      " hard links, and replacing it would leave the others "
+                                      "with the old content");
+        return WriteOutcome::NotWritten;
+    }
+    return replaceWhole(path, finalPath, &existing, false, pieces, rules, error);
+}
+
+unsigned long currentProcessId() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+void removeLeftoverTemporariesBeside(const std::string& path) {
+    removeLeftoversBeside(path);
+}
+
+bool createFileWholeLike(const std::string& path, std::string_view bytes,
+                         const std::string& attributesOf, std::string& error) {
+    const std::string_view pieces[] = {bytes};
+    struct stat taken {};
+    if (::lstat(path.c_str(), &taken) == 0) {
+        error = cannotWrite(path, EEXIST);
+        return false;
+    }
+    struct stat like {};
+    if (!attributesOf.empty() && ::stat(attributesOf.c_str(), &like) != 0) {
+        error = cannotWrite(path, errno);
+        return false;
+    }
+    return replaceWhole(path, path, nullptr, true, pieces, WriteRules{}, error,
+                        attributesOf.empty() ? nullptr : &like) == WriteOutcome::Written;
+}
+
+} // namespace rivure

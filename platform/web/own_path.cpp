@@ -1,0 +1,9 @@
+#include "platform/own_path.h"
+
+namespace rivure {
+
+std::string ownProgramPath() {
+    return PickedGameProgram;
+}
+
+} // namespace rivure

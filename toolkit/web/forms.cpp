@@ -1,0 +1,252 @@
+#include "toolkit/forms.h"
+
+#include "toolkit/controls.h"
+#include "toolkit/shared.h"
+#include "toolkit/web/web_support.h"
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace rivure {
+
+namespace web {
+
+namespace {
+
+std::map<int, std::function<void(int)>>& listeners() {
+    static std::map<int, std::function<void(int)>> all;
+    return all;
+}
+
+// The page's colours are CSS's #RRGGBB; a system colour is the page's text colour.
+int cssColour(TColor color) {
+    if (color & 0x80000000u)
+        return -1;
+    return static_cast<int>(((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
+}
+
+// A negative height is the characters' height, which the page's fonts reach
+// at that CSS size; a positive one the whole cell, about a fifth more.
+int cssPixels(int height) {
+    if (height < 0)
+        return -height;
+    return height == 0 ? 13 : height * 5 / 6;
+}
+
+} // namespace
+
+void listen(int element, std::function<void(int kind)> handler) {
+    listeners()[element] = std::move(handler);
+}
+
+void forget(int element) {
+    listeners().erase(element);
+}
+
+bool dispatchNextEvent(bool wait) {
+    const int event = wait ? rivure_next_event() : rivure_waiting_event();
+    if (event == 0)
+        return false;
+    const auto found = listeners().find(event >> 4);
+    if (found == listeners().end())
+        return true;
+    // A copy: the handler may end its own element.
+    const std::function<void(int)> handler = found->second;
+    handler(event & 0xF);
+    return true;
+}
+
+std::string take(char* text) {
+    if (text == nullptr)
+        return {};
+    std::string result(text);
+    std::free(text);
+    return result;
+}
+
+void applyFont(TControl& control) {
+    const TControl::Peer& peer = control.peer();
+    const TFont& font = peer.ownFont ? peer.font : control.Owner().peer().font;
+    rivure_element_set_font(peer.element, font.Name.c_str(), cssPixels(font.Height),
+                            cssColour(font.Color));
+}
+
+} // namespace web
+
+// TControl
+
+TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
+    : TComponent(Owner), peer_(std::move(peer)) {
+    peer_->control = this;
+    Owner.controls_.push_back(this);
+    web::applyFont(*this);
+}
+
+TControl::~TControl() {
+    web::forget(peer_->element);
+    rivure_element_destroy(peer_->element);
+}
+
+int TControl::Left() const {
+    return rivure_element_measure(peer_->element, web::Left);
+}
+int TControl::Top() const {
+    return rivure_element_measure(peer_->element, web::Top);
+}
+int TControl::Width() const {
+    return rivure_element_measure(peer_->element, web::Width);
+}
+int TControl::Height() const {
+    return rivure_element_measure(peer_->element, web::Height);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    rivure_element_set_bounds(peer_->element, left, top, width, height);
+}
+
+bool TControl::Enabled() const {
+    return rivure_element_enabled(peer_->element) != 0;
+}
+void TControl::SetEnabled(bool enabled) {
+    rivure_element_set_enabled(peer_->element, enabled ? 1 : 0);
+}
+
+void TControl::SetFont(const TFont& font) {
+    peer_->font = font;
+    peer_->ownFont = true;
+    web::applyFont(*this);
+    fontChanged();
+}
+
+void TControl::SetTabOrder(int order) {
+    tabOrder_ = order;
+}
+
+// TForm
+
+TForm::TForm(TApplication& application)
+    : TComponent(*this), application_(application), peer_(std::make_unique<Peer>()) {
+    peer_->element = rivure_form_create();
+    web::listen(peer_->element, [this](int kind) {
+        if (kind == web::Close)
+            Application().Dispatch([this] { Close(); });
+    });
+}
+
+TForm::~TForm() {
+    web::forget(peer_->element);
+    components_.clear();
+    rivure_element_destroy(peer_->element);
+}
+
+std::string TForm::Caption() const {
+    return web::take(rivure_element_text(peer_->element));
+}
+void TForm::SetCaption(const std::string& caption) {
+    rivure_element_set_text(peer_->element, caption.c_str());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    rivure_form_set_bounds(peer_->element, left, top, width, height);
+    peer_->placed = false;
+}
+
+// A centred form is centred in the page's desktop, once, when it is first shown.
+void TForm::placeOnScreen() {
+    peer_->placed = true;
+    rivure_form_set_bounds(peer_->element, left_, top_, width_, height_);
+}
+
+void TForm::SetFont(const TFont& font) {
+    peer_->font = font;
+    for (TControl* control : controls_)
+        if (!control->peer().ownFont)
+            web::applyFont(*control);
+}
+
+// The names go to the elements when the form is first shown: by then the
+// window definition has set them all.
+void TForm::Show() {
+    const bool first = !peer_->placed;
+    if (first) {
+        placeOnScreen();
+        rivure_element_set_name(peer_->element, Name().c_str());
+        for (TControl* control : controls_)
+            rivure_element_set_name(control->peer().element, control->Name().c_str());
+    }
+    rivure_form_show(peer_->element, first && position_ == TPosition::poScreenCenter ? 1 : 0);
+}
+
+void TForm::Hide() {
+    rivure_form_hide(peer_->element);
+}
+bool TForm::Visible() const {
+    return rivure_form_visible(peer_->element) != 0;
+}
+
+void TForm::Close() {
+    closing();
+    rivure_form_hide(peer_->element);
+}
+
+// The focus follows the elements' order in the form: those that take it
+// first, in tab order, then the rest.
+void TForm::ApplyTabOrder() {
+    std::vector<int> elements;
+    for (const TControl* control : controlsInTabOrder())
+        elements.push_back(control->peer().element);
+    for (const TControl* control : controls_)
+        if (control->TabOrder() < 0)
+            elements.push_back(control->peer().element);
+    rivure_set_tab_order(peer_->element, elements.data(), static_cast<int>(elements.size()));
+}
+
+// TApplication
+
+TApplication::TApplication(const std::string& programName)
+    : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form) {
+    if (mainForm_ == nullptr)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+// The loop sleeps in the page between events; a modal box opened by a
+// handler sleeps inside it, and the page drops what the user does to the
+// windows behind the box meanwhile.
+void TApplication::runLoop() {
+    peer_->quit = false;
+    while (!peer_->quit)
+        web::dispatchNextEvent(true);
+}
+
+void TApplication::quitLoop() {
+    peer_->quit = true;
+}
+
+void TApplication::ProcessMessages() {
+    while (web::dispatchNextEvent(false)) {
+    }
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& caption, int style) {
+    std::string answers;
+    for (const int answer : messageBoxAnswers(style))
+        answers += (answers.empty() ? "" : ",") + std::to_string(answer);
+    return rivure_message_box(text.c_str(), caption.c_str(), messageBoxIcon(style), answers.c_str(),
+                              messageBoxClosedAnswer(style));
+}
+
+void TApplication::ShowException(const std::string& message) {
+    ShowMessageBox(message + ".", title_, mbOk | mbIconError);
+}
+
+} // namespace rivure
