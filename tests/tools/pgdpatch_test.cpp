@@ -393,6 +393,28 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
     }
 }
 
+// Every status but 0 is told: also help and version text that cannot be written.
+TEST_F(Pgdpatch, HelpAndVersionToAFullStandardOutputSaySo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#else
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode))
+        GTEST_SKIP() << "/dev/full is missing or not a character device on this machine";
+    for (const auto& [program, name] :
+         {std::pair{ListerPath, "pgdlist"}, std::pair{PatcherPath, "pgdpatch"}})
+        for (const char* option : {"--help", "--version"}) {
+            test::RunOptions options;
+            options.stdoutPath = "/dev/full";
+            const Outcome result = test::runProgram(program, {option}, options);
+            EXPECT_EQ(result.status, 3) << name << " " << option;
+            EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: " +
+                                      std::strerror(ENOSPC) + "\n")
+                << option;
+        }
+#endif
+}
+
 TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
     const std::string path = (work / "list.txt").string();
     ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);

@@ -457,18 +457,15 @@ FormPlacement placeForm(const QRect& defined, bool centred, const QRect& area,
 
 } // namespace qt
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+void TForm::applyBounds() {
     peer_->placed = false;
     if (!peer_->widget->isVisible())
         return;
     peer_->placed = true;
-    peer_->client = qt::placeForm(QRect(left, top, width, height), false, workArea(*peer_->widget),
-                                  frameExtents(*peer_->widget).value_or(QMarginsF()))
-                        .client;
+    peer_->client =
+        qt::placeForm(QRect(left_, top_, width_, height_), false, workArea(*peer_->widget),
+                      frameExtents(*peer_->widget).value_or(QMarginsF()))
+            .client;
     peer_->widget->setGeometry(peer_->client);
 }
 
@@ -552,11 +549,6 @@ void TForm::Hide() {
 }
 bool TForm::Visible() const {
     return peer_->widget->isVisible();
-}
-
-void TForm::Close() {
-    closing();
-    peer_->widget->hide();
 }
 
 void TForm::ApplyTabOrder() {
