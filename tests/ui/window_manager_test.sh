@@ -10,12 +10,12 @@
 #   window_manager_test.sh RIVURE MAKE_DEMO_GAME
 #
 # RIVURE_WM names another window manager (openbox, xfwm4, fluxbox, icewm,
-# metacity), RIVURE_LAUNCHES another number of starts, and QT_SCALE_FACTOR a
-# scale, where everything above is in logical pixels (the frames and places
-# are then allowed a logical pixel of rounding each way).
+# metacity, awesome), RIVURE_LAUNCHES another number of starts, and
+# QT_SCALE_FACTOR a scale, where everything above is in logical pixels (the
+# frames and places are then allowed a logical pixel of rounding each way).
 #
 # Exits 77 (skipped) when Xvfb, the window manager or the X tools are not
-# installed.
+# installed, or fails then when RIVURE_REQUIRE_TOOLS is 1 (as in CI).
 set -euo pipefail
 
 RIVURE="$1"
@@ -38,6 +38,10 @@ awk -v s="$SCALE" 'BEGIN { exit (s == 1) ? 0 : 1 }' || TOLERANCE="$(awk -v s="$S
 
 for tool in Xvfb "$MANAGER_NAME" xwininfo xprop xdotool; do
     if ! command -v "$tool" >/dev/null; then
+        if [ "${RIVURE_REQUIRE_TOOLS:-}" = 1 ]; then
+            echo "$tool is not installed (Debian: xvfb $MANAGER_NAME x11-utils xdotool), and this test must run"
+            exit 1
+        fi
         echo "skipped: $tool is not installed (Debian: xvfb $MANAGER_NAME x11-utils xdotool)"
         exit 77
     fi
