@@ -345,6 +345,7 @@ TForm::TForm(TApplication& application)
         throw std::runtime_error("Cannot create a window");
     SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     peer_->dpi = win32::dpiOf(peer_->hwnd);
+    win32::giveIcon(peer_->hwnd);
 }
 
 TForm::~TForm() {
