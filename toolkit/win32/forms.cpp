@@ -452,7 +452,7 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     registerClasses();
     // In the middle of the screen, of no size: dialogs owned by it, opened
