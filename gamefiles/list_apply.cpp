@@ -35,7 +35,7 @@ bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = fa
         return true;
     const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,
-                    loadMessage(ListLoadResult{outcome, failure, paths.GameExePath}));
+                    listLoadMessage(ListLoadResult{outcome, failure, paths.GameExePath}));
     return false;
 }
 
@@ -110,7 +110,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
     auto game = std::make_unique<GameExecutable>();
     const ListLoadResult load = readGameExecutable(paths.GameExePath, *game);
     if (load.outcome != ListLoad::Loaded) {
-        plan.result = failed(ApplyOutcome::CannotRead, loadMessage(load));
+        plan.result = failed(ApplyOutcome::CannotRead, listLoadMessage(load));
         return plan;
     }
     plan.game = std::move(game);
@@ -130,7 +130,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
     return plan;
 }
 
-ApplyResult applyPlan(const ApplyPlan& plan) {
+ApplyResult carryOut(const ApplyPlan& plan) {
     ApplyResult result;
     const PatchOutcome outcome = writeListIntoGame(*plan.game, plan.raw, result.report);
     if (outcome == PatchOutcome::CheckFailed && !result.report.restored)
