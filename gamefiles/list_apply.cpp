@@ -48,7 +48,9 @@ std::unique_ptr<FileLock> lockGame(const GamePaths& paths, std::chrono::millisec
     return lock;
 }
 
-// What each outcome of the steps below is as an outcome of the use case.
+// What each outcome of the steps below is as an outcome of the use case. The
+// two tables share their shape only: the patch and the restore have outcomes
+// of their own, which their tests and their callers in the core name.
 constexpr std::pair<PatchOutcome, ApplyOutcome> FromPatch[] = {
     {PatchOutcome::Written, ApplyOutcome::Applied},
     {PatchOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},

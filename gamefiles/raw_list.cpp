@@ -228,6 +228,8 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
+// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
+// message is: each kind of load has outcomes and words of its own.
 std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
