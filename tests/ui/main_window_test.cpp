@@ -43,7 +43,7 @@ struct Editor {
     TForm1& form() { return *frame.Form1; }
     ProgramState& state() { return frame.state(); }
 
-    TApplication application{"/game/RIVURE/rivure"};
+    TApplication application{TFileName("/game/RIVURE/rivure")};
     EditorFrame frame;
 };
 
@@ -218,11 +218,11 @@ class MainWindowTest : public QObject {
         answers.expectFileDialogCancelled([](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Open Equipment File"));
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*)"}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*.*)"}));
         });
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -316,7 +316,7 @@ class MainWindowTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -347,7 +347,7 @@ class MainWindowTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -395,7 +395,7 @@ class MainWindowTest : public QObject {
         answers.expectFileDialog(chosen, [](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Save an ASCII DRAV file"));
             QCOMPARE(dialog->defaultSuffix(), QString("TXT"));
-            QCOMPARE(dialog->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*.*)"}));
         });
         click(form.WriteDRAVBtn);
         QVERIFY(answers.allAnswered());
@@ -670,7 +670,7 @@ class MainWindowTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    rivure::TApplication toolkit("main_window_test");
+    rivure::TApplication toolkit(TFileName("main_window_test"));
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

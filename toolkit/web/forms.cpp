@@ -147,12 +147,8 @@ void TForm::SetCaption(const std::string& caption) {
     rivure_element_set_text(peer_->element, caption.c_str());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    rivure_form_set_bounds(peer_->element, left, top, width, height);
+void TForm::applyBounds() {
+    rivure_form_set_bounds(peer_->element, left_, top_, width_, height_);
     peer_->placed = false;
 }
 
@@ -189,11 +185,6 @@ bool TForm::Visible() const {
     return rivure_form_visible(peer_->element) != 0;
 }
 
-void TForm::Close() {
-    closing();
-    rivure_form_hide(peer_->element);
-}
-
 // The focus follows the elements' order in the form: those that take it
 // first, in tab order, then the rest.
 void TForm::ApplyTabOrder() {
@@ -208,7 +199,7 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {}
 
 TApplication::~TApplication() = default;

@@ -345,6 +345,7 @@ TForm::TForm(TApplication& application)
         throw std::runtime_error("Cannot create a window");
     SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     peer_->dpi = win32::dpiOf(peer_->hwnd);
+    win32::giveIcon(peer_->hwnd);
 }
 
 TForm::~TForm() {
@@ -366,15 +367,11 @@ void TForm::SetCaption(const std::string& caption) {
     SetWindowTextW(peer_->hwnd, win32::wide(caption).c_str());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    peer_->designed = {left, top, width, height};
-    const SIZE size = win32::outerSize(peer_->hwnd, width, height, peer_->dpi);
-    SetWindowPos(peer_->hwnd, nullptr, win32::scaled(left, peer_->dpi),
-                 win32::scaled(top, peer_->dpi), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+void TForm::applyBounds() {
+    peer_->designed = {left_, top_, width_, height_};
+    const SIZE size = win32::outerSize(peer_->hwnd, width_, height_, peer_->dpi);
+    SetWindowPos(peer_->hwnd, nullptr, win32::scaled(left_, peer_->dpi),
+                 win32::scaled(top_, peer_->dpi), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     peer_->placed = false;
 }
 
@@ -427,11 +424,6 @@ bool TForm::Visible() const {
     return IsWindowVisible(peer_->hwnd) != FALSE;
 }
 
-void TForm::Close() {
-    closing();
-    ShowWindow(peer_->hwnd, SW_HIDE);
-}
-
 // The dialog keys follow the windows' order among their siblings: the
 // controls that take the focus come first, in tab order, each a group of its
 // own for the arrow keys, a radio group's buttons together as one group.
@@ -460,7 +452,7 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     registerClasses();
     // In the middle of the screen, of no size: dialogs owned by it, opened

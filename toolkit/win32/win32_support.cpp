@@ -127,8 +127,10 @@ UINT_PTR centringAgain = 0;
 void CALLBACK centreAgain(HWND, UINT, UINT_PTR, DWORD) {
     KillTimer(nullptr, centringAgain);
     centringAgain = 0;
-    if (centred && IsWindow(centred))
+    if (centred && IsWindow(centred)) {
         centreOnWorkArea(centred);
+        giveIcon(centred);
+    }
     centred = nullptr;
 }
 
@@ -140,6 +142,7 @@ LRESULT CALLBACK centreDialog(int code, WPARAM wParam, LPARAM lParam) {
         if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == nullptr &&
             GetAncestor(window, GA_ROOT) == window) {
             centreOnWorkArea(window);
+            giveIcon(window);
             centred = window;
             if (centringAgain == 0)
                 centringAgain = SetTimer(nullptr, 0, 0, centreAgain);
@@ -168,6 +171,16 @@ BOOL CALLBACK disableOne(HWND window, LPARAM data) {
 }
 
 } // namespace
+
+void giveIcon(HWND window) {
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    if (HICON icon = LoadIconW(program, MAKEINTRESOURCEW(1)))
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (HANDLE icon =
+            LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                       GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
 
 std::wstring wide(const std::string& text) {
     std::wstring result = decode(CP_UTF8, MB_ERR_INVALID_CHARS, text);
@@ -215,7 +228,7 @@ HFONT font(const TFont& font, int dpi) {
         return found->second;
     LOGFONTW wanted{};
     // As in LOGFONT: negative, the characters' height; positive, the cell's.
-    const FontHeight height = fontHeight(font.Height);
+    const FontHeight height = fontHeightOf(font.Height);
     wanted.lfHeight = scaled(height.cell ? height.pixels : -height.pixels, dpi);
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet =
@@ -301,8 +314,9 @@ int dpiOf(HWND window) {
 }
 
 SIZE outerSize(HWND window, int width, int height, int dpi) {
-    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi =
+        user32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     // The design's frame: 4-px borders and a 19-px caption.

@@ -40,7 +40,59 @@ class ToolkitTest : public QObject {
     void titleIsTheProgramFileNameUpToItsFirstDot() {
         QFETCH(QString, program);
         QFETCH(QString, title);
-        QCOMPARE(QString::fromStdString(applicationTitle(program.toStdString())), title);
+        QCOMPARE(QString::fromStdString(applicationTitle(TFileName(program.toStdString()))), title);
+    }
+
+    // Where a form stands for a frame of a given width, in logical pixels:
+    // the client keeps at least the design's (the outer size less a 4-pixel
+    // border and a 19-pixel caption), and the whole stays on the work area,
+    // moved the least.
+    void aFormStandsWhollyOnTheAreaWithAtLeastTheDesignsClient_data() {
+        QTest::addColumn<QRect>("defined");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QMarginsF>("frame");
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("client");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("thin frame: the outer size as defined")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(1, 20, 1, 5)
+            << QRect(320, 272, 640, 480) << QRect(321, 292, 638, 455);
+        QTest::newRow("the design's frame exactly")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(4, 23, 4, 4)
+            << QRect(320, 272, 640, 480) << QRect(324, 295, 632, 453);
+        QTest::newRow("thicker frame: the outer rectangle grows, centred")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(5, 42, 5, 5)
+            << QRect(319, 262, 642, 500) << QRect(324, 304, 632, 453);
+        QTest::newRow("no frame known yet")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF() << QRect(320, 272, 640, 480)
+            << QRect(320, 272, 640, 480);
+        QTest::newRow("at its place")
+            << QRect(235, 195, 496, 424) << false << screen << QMarginsF(1, 20, 1, 5)
+            << QRect(235, 195, 496, 424) << QRect(236, 215, 494, 399);
+        QTest::newRow("moved the least to stay on the area (twice the scale)")
+            << QRect(235, 195, 496, 424) << false << QRect(0, 0, 640, 512)
+            << QMarginsF(0.5, 10, 0.5, 2.5) << QRect(144, 88, 496, 424) << QRect(145, 98, 494, 411);
+        QTest::newRow("centred on a work area below a panel")
+            << QRect(0, 0, 640, 480) << true << QRect(0, 24, 1280, 1000) << QMarginsF(1, 20, 1, 5)
+            << QRect(320, 284, 640, 480) << QRect(321, 304, 638, 455);
+        QTest::newRow("larger than the area: at its top left")
+            << QRect(0, 0, 640, 480) << true << QRect(10, 20, 600, 400) << QMarginsF(1, 20, 1, 5)
+            << QRect(10, 20, 640, 480) << QRect(11, 40, 638, 455);
+        QTest::newRow("a fraction of a pixel of frame: the client rounded inwards")
+            << QRect(0, 0, 640, 480) << true << QRect(0, 0, 640, 512)
+            << QMarginsF(0.5, 10, 0.5, 2.5) << QRect(0, 16, 640, 480) << QRect(1, 26, 638, 467);
+    }
+    void aFormStandsWhollyOnTheAreaWithAtLeastTheDesignsClient() {
+        QFETCH(QRect, defined);
+        QFETCH(bool, centred);
+        QFETCH(QRect, area);
+        QFETCH(QMarginsF, frame);
+        QFETCH(QRect, outer);
+        QFETCH(QRect, client);
+        const qt::FormPlacement placement = qt::placeForm(defined, centred, area, frame);
+        QCOMPARE(placement.outer, outer);
+        QCOMPARE(placement.client, client);
     }
 
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn_data() {
@@ -56,7 +108,7 @@ class ToolkitTest : public QObject {
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        TApplication application("/opt/pg/RIVURE/Rivure.exe");
+        TApplication application(TFileName("/opt/pg/RIVURE/Rivure.exe"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -91,7 +143,7 @@ class ToolkitTest : public QObject {
     }
 
     void anErrorInTheCreationHandlerIsShownAndTheFormIsCreatedAllTheSame() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
@@ -126,7 +178,7 @@ class ToolkitTest : public QObject {
     }
 
     void messageBoxStyleZeroHasOnlyOkAndNoIcon() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
@@ -138,7 +190,7 @@ class ToolkitTest : public QObject {
     }
 
     void radioGroupClicksOncePerUserChangeAndNeverWhileBuilt() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* group = new TRadioGroup(*form);
@@ -190,7 +242,7 @@ class ToolkitTest : public QObject {
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* group = new TRadioGroup(*form);
@@ -215,7 +267,7 @@ class ToolkitTest : public QObject {
     // A group is one stop of the tab order, at its checked button, or at its
     // first while none is checked; the stop follows the selection.
     void radioGroupIsOneTabStopAtItsCheckedButton() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* before = new TButton(*form);
@@ -268,7 +320,7 @@ class ToolkitTest : public QObject {
     void returnEnterAndSpacePressTheFocusedButton() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -284,7 +336,7 @@ class ToolkitTest : public QObject {
     }
 
     void disabledButtonRaisesNoClick() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -301,7 +353,7 @@ class ToolkitTest : public QObject {
     }
 
     void listBoxRowsStayInOrderAndClearingRemovesTheSelection() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* list = new TListBox(*form);
@@ -327,7 +379,7 @@ class ToolkitTest : public QObject {
     }
 
     void mainFormCloseEndsTheApplicationOtherFormsOnlyHide() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* main = nullptr;
         TForm* other = nullptr;
         application.CreateForm(main);
@@ -347,9 +399,9 @@ class ToolkitTest : public QObject {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("text files") << "Text files (*.txt)|*.txt|All files (*.*)|*.*"
-                                    << QStringList{"Text files (*.txt)", "All files (*)"};
+                                    << QStringList{"Text files (*.txt)", "All files (*.*)"};
         QTest::newRow("equipment") << "Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*"
-                                   << QStringList{"Eqp files (*.eqp)", "All files (*)"};
+                                   << QStringList{"Eqp files (*.eqp)", "All files (*.*)"};
         QTest::newRow("several masks")
             << "Pictures|*.bmp;*.ico" << QStringList{"Pictures (*.bmp *.ico)"};
         QTest::newRow("empty") << "" << QStringList{};
@@ -365,7 +417,7 @@ class ToolkitTest : public QObject {
     }
 
     void saveDialogAddsTheDefaultExtensionAndAsksNothingBeforeReplacing() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* dialog = new TSaveDialog(*form);
@@ -383,7 +435,7 @@ class ToolkitTest : public QObject {
             QCOMPARE(shown->windowTitle(), QString("Save it"));
             QCOMPARE(shown->acceptMode(), QFileDialog::AcceptSave);
             QVERIFY(shown->testOption(QFileDialog::DontConfirmOverwrite));
-            QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+            QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*.*)"}));
         });
         QVERIFY(dialog->Execute());
         QCOMPARE(QString::fromStdString(dialog->FileName().Bytes()), dir.filePath("new.TXT"));
@@ -399,7 +451,7 @@ class ToolkitTest : public QObject {
     }
 
     void fileDialogsOpenInTheInitialDirectory() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         QTemporaryDir dir;
@@ -430,7 +482,7 @@ class ToolkitTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    rivure::TApplication toolkit("toolkit_test");
+    rivure::TApplication toolkit(TFileName("toolkit_test"));
     ToolkitTest test;
     return QTest::qExec(&test, argc, argv);
 }
