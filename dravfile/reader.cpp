@@ -280,6 +280,9 @@ bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& err
     std::optional<Failure> failure = readAll(source, *scratch);
     if (source.limit())
         failure = source.limit();
+    // A read that failed ended the lines as the end of the file would.
+    if (in.readError() != 0)
+        failure = Failure{0, std::string("cannot read it: ") + std::strerror(in.readError())};
     if (failure) {
         error = {failure->line, std::move(failure->what)};
         return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 namespace rivure {
 
@@ -65,22 +66,28 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
 EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
-        return {EquipmentLoad::Loaded, 0, {}, 0};
+        return {EquipmentLoad::CannotRead, file.readError(), {}, 0};
     if (*length > EquipmentImageSize)
         return {EquipmentLoad::TooLarge, 0, {}, *length};
-    EquipmentCatalogue::Image& image = catalogue.EquipmentImage;
+    auto image = std::make_unique<EquipmentCatalogue::Image>();
     file.seek(0);
-    const std::size_t copied =
-        file.read(std::span(image.data(), static_cast<std::size_t>(*length)));
-    std::fill(image.begin() + static_cast<std::ptrdiff_t>(copied), image.end(), 0);
+    const auto size = static_cast<std::size_t>(*length);
+    // One byte more than the length, to see that the file did not grow.
+    unsigned char beyond = 0;
+    const std::size_t copied = file.read(std::span(image->data(), size));
+    if (copied != size || file.read(std::span(&beyond, 1)) != 0 || file.readError() != 0)
+        return {EquipmentLoad::CannotRead, file.readError(), {}, *length};
+    catalogue.EquipmentImage = *image;
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
 EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
     int error = 0;
-    const std::unique_ptr<FileStream> file = FileStream::open(path, error);
+    const std::unique_ptr<FileStream> file =
+        FileStream::open(path, error, FileStream::Kind::RegularFile);
     if (!file)
-        return {EquipmentLoad::CannotOpen, error, path, 0};
+        return {error == NotARegularFile ? EquipmentLoad::NotAFile : EquipmentLoad::CannotOpen,
+                error, path, 0};
     EquipmentLoadResult result = readEquipment(*file, catalogue);
     result.path = path;
     return result;
@@ -96,6 +103,10 @@ std::string loadMessage(const EquipmentLoadResult& result) {
     case EquipmentLoad::TooLarge:
         return path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
+    case EquipmentLoad::NotAFile:
+        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
+    case EquipmentLoad::CannotRead:
+        return "cannot read " + path + ": " + readFailureText(result.error);
     }
     return {};
 }

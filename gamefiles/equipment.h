@@ -47,14 +47,17 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
 enum class EquipmentLoad {
     Loaded,
     CannotOpen,
-    TooLarge, // more than 25000 bytes; nothing was copied
+    TooLarge,   // more than 25000 bytes; nothing was copied
+    NotAFile,   // a device, a pipe or the like: not read
+    CannotRead, // a read failed (error) or the file changed size while read (error 0)
 };
 
 // The load of an equipment file; size is its length when it could be told.
 using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 
 // Copies the stream into the image from index 0. A stream whose length cannot
-// be told loads as empty. On TooLarge the catalogue is left as it was.
+// be told, or that does not hold as many bytes as its length says, cannot be
+// read. On any outcome but Loaded the catalogue is left as it was.
 EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
 EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
 

@@ -94,14 +94,26 @@ std::string directoryPart(const std::string& path) {
     return directory.empty() ? std::string(".") : directory.string();
 }
 
-} // namespace
+// The name a chain of symbolic links from path finally names, which need not
+// exist yet: the file a write to path would make or replace.
+std::string finalName(const std::string& path) {
+    std::string current = path;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code failed;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, failed)))
+            break;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, failed);
+        if (failed)
+            break;
+        current = next.is_absolute()
+                      ? next.string()
+                      : (std::filesystem::path(current).parent_path() / next).string();
+    }
+    return current;
+}
 
-bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
-    const auto refuse = [&](const std::string& file) {
-        error = "cannot write " + target + ": it is one of the game's files (" + file +
-                "); choose another name";
-        return true;
-    };
+// The game file that target names by any name or letter case, if any.
+std::optional<std::string> gameFileNamed(const std::string& target, const GamePaths& paths) {
     const std::optional<std::string> exe = resolvePath(paths.GameExePath);
     std::vector<std::string> gameFiles;
     if (exe) {
@@ -115,27 +127,49 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
             equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
                                    std::filesystem::path(backup).filename().string()) &&
             std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
-            return refuse(resolvePath(backup).value_or(backup));
+            return resolvePath(backup).value_or(backup);
     }
     if (const auto equipment = resolvePath(paths.EquipmentPath))
         gameFiles.push_back(*equipment);
     const std::optional<std::string> written = resolvePath(target);
     if (!written)
-        return false;
+        return std::nullopt;
     for (const std::string& file : gameFiles) {
         std::error_code failed;
         if (std::filesystem::equivalent(*written, file, failed))
-            return refuse(file);
+            return file;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error) {
+    // Judged by the name itself and by the file its links finally name,
+    // existing or not (a link to the backup's name before there is a backup).
+    std::optional<std::string> file = gameFileNamed(target, paths);
+    if (!file)
+        file = gameFileNamed(finalName(target), paths);
+    if (!file)
+        return false;
+    error = "cannot write " + target + ": it is one of the game's files (" + *file +
+            "); choose another name";
+    return true;
 }
 
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                                 PurchaseList& list) {
     ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
-    const std::unique_ptr<FileStream> file = FileStream::open(gameExePath, result.error);
-    if (file)
-        result.outcome = readRawList(*file, RawPurchaseList, list).outcome;
+    const std::unique_ptr<FileStream> file =
+        FileStream::open(gameExePath, result.error, FileStream::Kind::RegularFile);
+    if (!file) {
+        if (result.error == NotARegularFile)
+            result.outcome = ListLoad::NotAFile;
+        return result;
+    }
+    const ListRead read = readRawList(*file, RawPurchaseList, list);
+    result.outcome = read.outcome;
+    result.error = read.error;
     return result;
 }
 

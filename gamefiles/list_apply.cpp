@@ -3,6 +3,7 @@
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <utility>
 
@@ -17,13 +18,17 @@ ApplyResult failed(ApplyOutcome outcome, const std::string& error) {
 }
 
 // A game executable that cannot be opened is a game file that cannot be
-// used; it is told so before the lock beside it is tried.
-bool opens(const GamePaths& paths, ApplyResult& result) {
+// used; it is told so before the lock beside it is tried. A pipe or a device
+// is refused without waiting on it. With missingAllowed (a restore, which
+// makes it again) a missing one is no fault where its backup is there.
+bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = false) {
     int failure = 0;
-    if (FileStream::open(paths.GameExePath, failure))
+    if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile) ||
+        (missingAllowed && failure == ENOENT && resolvePath(backupPathOf(paths.GameExePath))))
         return true;
+    const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,
-                    loadMessage(ListLoadResult{ListLoad::CannotOpen, failure, paths.GameExePath}));
+                    loadMessage(ListLoadResult{outcome, failure, paths.GameExePath}));
     return false;
 }
 
@@ -128,7 +133,7 @@ ApplyResult applyPlan(const ApplyPlan& plan) {
 
 ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWait) {
     ApplyResult result;
-    if (!opens(paths, result))
+    if (!opens(paths, result, true))
         return result;
     const std::unique_ptr<FileLock> lock = lockGame(paths, lockWait, result);
     if (!lock)

@@ -27,25 +27,34 @@ std::span<unsigned char> writable(char* data, std::size_t size) {
 }
 
 // Reads the regular file at path, of identity's size, whole into a buffer
-// that is not zero-filled first. Nothing, with error set, when it cannot be
-// read or its size is not the size told.
-std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size, int& error) {
-    const std::unique_ptr<FileStream> file = FileStream::open(path, error);
-    if (!file)
+// that is not zero-filled first. Nothing when it cannot be opened or read, or
+// its size is not the size told; result then says why (CannotRead with error
+// 0: it changed while it was read).
+std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size,
+                                  ListLoadResult& result) {
+    const std::unique_ptr<FileStream> file =
+        FileStream::open(path, result.error, FileStream::Kind::RegularFile);
+    if (!file) {
+        result.outcome =
+            result.error == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
         return nullptr;
+    }
     std::unique_ptr<char[]> data(new char[size + 1]);
     // One byte more than the size, to see that the file did not grow.
-    if (file->read(writable(data.get(), size + 1)) != size) {
-        error = EIO;
+    if (file->read(writable(data.get(), size + 1)) != size || file->readError() != 0) {
+        result.outcome = ListLoad::CannotRead;
+        result.error = file->readError();
         return nullptr;
     }
     return data;
 }
 
 // Whether the file at path holds exactly the pieces, one after the other,
-// read with one buffer of its own.
+// read with one buffer of its own. A file that cannot be read holds nothing.
 bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
-    const std::unique_ptr<FileStream> file = FileStream::open(path);
+    int ignored = 0;
+    const std::unique_ptr<FileStream> file =
+        FileStream::open(path, ignored, FileStream::Kind::RegularFile);
     if (!file)
         return false;
     constexpr std::size_t Chunk = 64 * 1024;
@@ -59,18 +68,23 @@ bool fileHolds(const std::string& path, std::span<const std::string_view> pieces
             piece.remove_prefix(count);
         }
     }
-    return file->get() < 0;
+    return file->get() < 0 && file->readError() == 0;
 }
 
-// Refuses to replace a file whose identity is no longer expected: another
-// program changed it since.
-WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected) {
+// Refuses to replace a file that is no longer what was read: another program
+// changed it since. Its identity tells most changes; its bytes, when given,
+// are compared as well, since a file system that keeps times to 2 seconds (FAT)
+// cannot tell a change made in the same 2 seconds by its time.
+WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected,
+                    std::optional<std::string_view> bytes = std::nullopt) {
     WriteRules rules;
     // The backup holds a complete copy of the old bytes.
     rules.linked = LinkedTarget::RewriteInPlace;
-    rules.beforeReplace = [shownPath, expected](const std::string& finalPath, std::string& error) {
+    rules.beforeReplace = [shownPath, expected, bytes](const std::string& finalPath,
+                                                       std::string& error) {
         const std::optional<FileIdentity> now = identityOf(finalPath);
-        if (now && *now == expected)
+        const std::string_view pieces[] = {bytes.value_or(std::string_view{})};
+        if (now && *now == expected && (!bytes || fileHolds(finalPath, pieces)))
             return true;
         error = shownPath + " was changed by another program while pgdpatch ran";
         return false;
@@ -107,7 +121,7 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
     scratch->path = *actual;
     scratch->identity = *identity;
     scratch->size = static_cast<std::size_t>(identity->size);
-    scratch->data = readWhole(*actual, scratch->size, result.error);
+    scratch->data = readWhole(*actual, scratch->size, result);
     if (!scratch->data)
         return result;
     MemoryStream memory(
@@ -173,7 +187,8 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
         return "it is the executable itself, under a second name";
     if (identity->size == 0)
         return "it is empty";
-    if (identity->size < game.size / 2 || identity->size > 2 * std::uint64_t(game.size))
+    // A patch never changes the executable's size: a copy has it exactly.
+    if (identity->size != game.size)
         return "it is " + std::to_string(identity->size) + " bytes, the executable " +
                std::to_string(game.size);
     // Its list is read as the editor reads it, which reads no more of the file
@@ -183,7 +198,8 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
     const ListLoadResult load = readPurchaseList(backupPath, raw, *list);
     if (load.outcome == ListLoad::Loaded)
         return {};
-    if (load.outcome == ListLoad::CannotOpen)
+    if ((load.outcome == ListLoad::CannotOpen || load.outcome == ListLoad::CannotRead) &&
+        load.error > 0)
         return std::string("it cannot be read: ") + std::strerror(load.error);
     return "it is no game executable: " + loadMessage(load);
 }
@@ -217,8 +233,18 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
         }
     } else {
         std::string error;
-        if (!createFileWhole(report.backupPath, original, error)) {
+        const std::string_view originalPieces[] = {original};
+        if (!createFileWholeLike(report.backupPath, original, game.path, error)) {
             report.error = "cannot make the backup: " + error;
+            return PatchOutcome::BackupFailed;
+        }
+        // Read back before the executable is touched: storage that drops
+        // writes would leave an empty backup to be trusted later.
+        if (!fileHolds(report.backupPath, originalPieces)) {
+            std::remove(report.backupPath.c_str());
+            report.error = "cannot make the backup: " + report.backupPath +
+                           ", read back, is not a copy of the executable (the disk does not "
+                           "keep what is written)";
             return PatchOutcome::BackupFailed;
         }
         report.backupMade = true;
@@ -226,7 +252,7 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
 
     std::string error;
     const WriteOutcome written =
-        writeFile(game.path, changed, rulesFor(game.path, game.identity), error);
+        writeFile(game.path, changed, rulesFor(game.path, game.identity, original), error);
     if (written == WriteOutcome::NotWritten) {
         const std::optional<FileIdentity> now = identityOf(game.path);
         const bool changedByOther = !now || *now != game.identity;
@@ -247,6 +273,11 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
     report.restored =
         afterWrite && writeFile(game.path, originalPieces, rulesFor(game.path, *afterWrite),
                                 restoreError) == WriteOutcome::Written;
+    // Told only once it is read back.
+    if (report.restored && !fileHolds(game.path, originalPieces)) {
+        report.restored = false;
+        restoreError = game.path + " does not read back as the original either";
+    }
     const std::string what = written == WriteOutcome::Written
                                  ? game.path + ": the list read back is not the list written"
                                  : error;
@@ -287,6 +318,10 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
         else if (load.outcome != ListLoad::Loaded)
             reason = "it is no game executable: " + loadMessage(load);
     }
+    // A patch never changes the size: a copy of the executable has its size.
+    if (reason.empty() && before && before->regular && before->size != backup->size)
+        reason = "it is " + std::to_string(backup->size) + " bytes, the executable " +
+                 std::to_string(before->size);
     if (!reason.empty()) {
         report.error = "cannot put back the backup " + *found + ": " + reason;
         return RestoreOutcome::BackupUnusable;
@@ -298,8 +333,15 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
 
     std::string error;
     WriteRules rules;
+    // The executable's bytes as they are now, for the check before the rename.
+    ListLoadResult current{};
+    const std::unique_ptr<char[]> now =
+        before && before->regular ? readWhole(exe, before->size, current) : nullptr;
     if (before) {
-        rules = rulesFor(exe, *before);
+        rules = rulesFor(exe, *before,
+                         now ? std::optional<std::string_view>(std::string_view(
+                                   now.get(), static_cast<std::size_t>(before->size)))
+                             : std::nullopt);
     } else {
         rules.beforeReplace = [exe](const std::string& finalPath, std::string& failure) {
             if (!identityOf(finalPath))

@@ -116,6 +116,12 @@ std::int32_t FindListOffset(ByteStream& file) {
 ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
     const ListRegion region(file);
     ListRead read;
+    if (file.readError() != 0) {
+        // What was not read is not the end of the file.
+        read.outcome = ListLoad::CannotRead;
+        read.error = file.readError();
+        return read;
+    }
     read.offset = findListOffset(region.window());
     if (read.offset == 0)
         return read;
@@ -240,7 +246,9 @@ std::string loadMessage(const ListLoadResult& result) {
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
     case ListLoad::NotAFile:
-        return "cannot read " + path + ": it is not a regular file";
+        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
+    case ListLoad::CannotRead:
+        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
     }

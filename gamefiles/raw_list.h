@@ -48,6 +48,7 @@ enum class ListLoad {
     Truncated,      // the file ends inside the list
     DoesNotFit,     // the raw list does not fit the purchase table
     NotAFile,       // a device, pipe or the like: not read
+    CannotRead,     // a read failed (error), or the file changed while it was read (error 0)
     TooLarge,       // larger than a game executable can be: not read
 };
 
@@ -57,6 +58,7 @@ using ListLoadResult = LoadResult<ListLoad>;
 struct ListRead {
     ListLoad outcome = ListLoad::MarkerNotFound;
     std::int32_t offset = 0; // of the list's first value, once the marker is found
+    int error = 0;           // on CannotRead, the stream's read error
 };
 
 // The list of a game executable: finds it, reads its values and unpacks them.

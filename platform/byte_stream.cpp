@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace rivure {
 
@@ -67,36 +66,31 @@ std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> i
     return count;
 }
 
-std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error) {
+std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error, Kind kind) {
     // The path as written names the file in nearly every case; opening it
-    // straight away spares the look-ups. Any failure takes the full way below,
-    // which then tells why.
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        if (!isDirectory(file, path)) {
-            std::setvbuf(file, nullptr, _IONBF, 0);
-            return std::unique_ptr<FileStream>(new FileStream(file));
-        }
-        std::fclose(file);
+    // straight away spares the look-ups. A missing file takes the full way
+    // below, which then tells why.
+    const bool regularOnly = kind == Kind::RegularFile;
+    std::FILE* file = openForReading(path, regularOnly, error);
+    if (file == nullptr && error == ENOENT) {
+        const std::optional<std::string> actual = resolvePath(path);
+        if (!actual)
+            return nullptr;
+        file = openForReading(*actual, regularOnly, error);
     }
-    const std::optional<std::string> actual = resolvePath(path);
-    if (!actual) {
-        error = ENOENT;
+    if (file == nullptr)
         return nullptr;
-    }
-    std::error_code ignored;
-    if (std::filesystem::is_directory(*actual, ignored)) {
-        error = EISDIR; // fopen would open a directory on some systems, and reads then fail
-        return nullptr;
-    }
-    errno = 0;
-    std::FILE* file = std::fopen(actual->c_str(), "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? errno : EIO;
-        return nullptr;
-    }
     // Our own buffer does the buffering; stdio would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
     return std::unique_ptr<FileStream>(new FileStream(file));
+}
+
+std::string readFailureText(int error) {
+    if (error == NotARegularFile)
+        return "it is not a regular file";
+    if (error == 0)
+        return "it changed while it was read";
+    return std::strerror(error);
 }
 
 FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
@@ -118,13 +112,19 @@ std::optional<std::int64_t> FileStream::length() {
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     if (offset != filePosition_) {
         if (seekFile(file_, offset, SEEK_SET) != 0) {
+            failed(errno != 0 ? errno : EIO);
             filePosition_ = -1;
             return 0;
         }
         filePosition_ = offset;
     }
+    errno = 0;
     const std::size_t count = std::fread(into.data(), 1, into.size(), file_);
     filePosition_ += static_cast<std::int64_t>(count);
+    if (count < into.size() && std::ferror(file_)) {
+        failed(errno != 0 ? errno : EIO);
+        std::clearerr(file_);
+    }
     return count;
 }
 

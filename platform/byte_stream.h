@@ -46,6 +46,11 @@ class ByteStream {
     // Length of the whole stream in bytes, or nothing when it cannot be told.
     virtual std::optional<std::int64_t> length() = 0;
 
+    // The system's error code (an errno value) of the first read that failed,
+    // 0 while none has: the reads above end at a failure as at the end, and
+    // a reader tells the two apart here.
+    int readError() const { return readError_; }
+
   protected:
     explicit ByteStream(std::size_t bufferSize)
         : buffer_(new unsigned char[bufferSize]), bufferSize_(bufferSize), next_(buffer_.get()),
@@ -55,12 +60,19 @@ class ByteStream {
     // 0 at the end or on an error.
     virtual std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) = 0;
 
+    // For readAt: a read failed with error.
+    void failed(int error) {
+        if (readError_ == 0)
+            readError_ = error;
+    }
+
   private:
     bool refill();
 
     std::unique_ptr<unsigned char[]> buffer_; // not cleared: only bytes read are looked at
     std::size_t bufferSize_;
     std::int64_t bufferStart_ = 0;
+    int readError_ = 0;
     const unsigned char* next_;
     const unsigned char* end_;
 };
@@ -80,13 +92,31 @@ class MemoryStream final : public ByteStream {
     std::span<const unsigned char> bytes_;
 };
 
+// FileStream::open's error for a file of Kind::RegularFile that is a device,
+// a pipe or a socket (a directory is EISDIR).
+inline constexpr int NotARegularFile = -1;
+
+// Why a file could not be read, for "cannot read PATH: ...": the system's
+// message for error, "it is not a regular file" for NotARegularFile, and for
+// 0 (all of it read, but not as many bytes as its length said) "it changed
+// while it was read".
+std::string readFailureText(int error);
+
 // A file opened for reading, without translation of any byte.
 class FileStream final : public ByteStream {
   public:
+    enum class Kind {
+        Any,         // a pipe or a device too (a file given on the command line)
+        RegularFile, // a game file: anything else is refused without waiting
+    };
+
     // Opens path, matching its components' letter case as the platform does
     // (see resolvePath). Nothing when it cannot be opened; error then holds
-    // the system's error code (an errno value) that says why.
-    static std::unique_ptr<FileStream> open(const std::string& path, int& error);
+    // the system's error code (an errno value) that says why, or
+    // NotARegularFile. A RegularFile is opened without blocking (a named pipe
+    // without a writer would hold the open for ever) and checked first.
+    static std::unique_ptr<FileStream> open(const std::string& path, int& error,
+                                            Kind kind = Kind::Any);
     static std::unique_ptr<FileStream> open(const std::string& path) {
         int ignored = 0;
         return open(path, ignored);

@@ -28,10 +28,13 @@ std::string temporaryNameBeside(const std::string& path);
 unsigned long currentProcessId();
 
 // Given by each platform: positions of 64 bits also where long has 32
-// (Windows), and whether the open file is a directory.
+// (Windows), and path opened for reading, or nothing with error set (EISDIR
+// for a directory). With regularOnly it is opened without waiting (a named
+// pipe without a writer would hold the open for ever), and anything but a
+// regular file is refused with NotARegularFile.
 int seekFile(std::FILE* file, std::int64_t offset, int origin);
 std::int64_t tellFile(std::FILE* file);
-bool isDirectory(std::FILE* file, const std::string& path);
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error);
 
 // Given by posix/ for the platforms that write as POSIX does (the browser's
 // file system too): writeFile's work, before anything the platform adds.

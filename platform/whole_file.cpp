@@ -48,6 +48,10 @@ bool isTemporaryName(std::string_view name) {
            name.substr(name.size() - TemporarySuffix.size()) == TemporarySuffix;
 }
 
+bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+    return createFileWholeLike(path, bytes, {}, error);
+}
+
 bool writeFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
     const std::string_view pieces[] = {bytes};
     return writeFile(path, pieces, WriteRules{}, error) == WriteOutcome::Written;

@@ -16,6 +16,9 @@ namespace rivure {
 //   target; the directory is synced after the rename;
 // - a symbolic link is followed to the file it finally names (at most
 //   MaxSymbolicLinks links), and that file is replaced, so the link stays;
+//   in a sticky directory that anyone may write to, only a link of the
+//   caller's own or of the directory's owner is followed, as the kernel's
+//   own rule for such directories has it;
 // - a character device or a pipe is written in place, without temporary file
 //   or rename; a block device, a socket or a directory is refused;
 // - a file the caller could not open for writing is refused
@@ -70,6 +73,12 @@ bool writeFileWhole(const std::string& path, std::string_view bytes, std::string
 // anything: fails with nothing written when a file (or a link) of that name
 // exists or appears while the bytes are written.
 bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error);
+
+// createFileWhole, the new file taking the owner, group and permission bits of
+// the file attributesOf where this process may give them, and never wider
+// permissions than it has (a backup is no more readable than its original).
+bool createFileWholeLike(const std::string& path, std::string_view bytes,
+                         const std::string& attributesOf, std::string& error);
 
 // Whether name is one of our temporary files.
 bool isTemporaryName(std::string_view name);

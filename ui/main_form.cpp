@@ -180,6 +180,8 @@ bool TForm1::LoadEquipmentImage() {
     case EquipmentLoad::Loaded:
         return true;
     case EquipmentLoad::CannotOpen:
+    case EquipmentLoad::NotAFile:   // a device or a pipe: never read, never waited for
+    case EquipmentLoad::CannotRead: // never a catalogue of the names that were not read
         Application().ShowMessageBox("Could not open the Equipment file       closing now",
                                      "Fatal File Error", mbOk);
         return false;

@@ -1,6 +1,12 @@
 #include "platform/per_platform.h"
 
+#include "platform/byte_stream.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rivure {
 
@@ -12,9 +18,35 @@ std::int64_t tellFile(std::FILE* file) {
     return static_cast<std::int64_t>(ftello(file));
 }
 
-bool isDirectory(std::FILE* file, const std::string&) {
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error) {
+    const int descriptor =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
+    if (descriptor < 0) {
+        error = errno;
+        return nullptr;
+    }
     struct stat status {};
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (regularOnly && !S_ISREG(status.st_mode))) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : regularOnly ? NotARegularFile : errno;
+        ::close(descriptor);
+        return nullptr;
+    }
+    if (regularOnly) {
+        // Known to be a regular file: reads wait as they should.
+        const int flags = ::fcntl(descriptor, F_GETFL);
+        if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+            ::close(descriptor);
+            return nullptr;
+        }
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        error = errno;
+        ::close(descriptor);
+    }
+    return file;
 }
 
 } // namespace rivure

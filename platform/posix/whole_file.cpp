@@ -95,9 +95,30 @@ std::optional<int> ownDescriptorNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// The reason given for a link the kernel's rule forbids following.
+constexpr int ForbiddenLink = -1;
+
+// Whether the kernel's rule for links in shared directories (Linux's
+// fs.protected_symlinks) lets this process follow the link link, of status
+// info: in a sticky directory that anyone may write to (/tmp), only a link
+// of the follower's own or of the directory's owner is followed. We follow
+// links ourselves, so the kernel never gets to apply it.
+bool mayFollow(const std::string& link, const struct stat& info) {
+    const uid_t self = ::geteuid();
+    if (info.st_uid == self)
+        return true;
+    const std::string directory = directoryOf(link);
+    struct stat holder {};
+    if (::stat(directory.empty() ? "." : directory.c_str(), &holder) != 0)
+        return false;
+    const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+    return !shared || holder.st_uid == info.st_uid;
+}
+
 // The file that path finally names, following symbolic links: the last name
 // of the chain, which need not exist (a link to a file yet to be made). A
-// chain that reaches one of the process's own descriptors stops there.
+// chain that reaches one of the process's own descriptors stops there. A
+// link that mayFollow forbids fails with ForbiddenLink.
 bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
                  int& failure) {
     std::string current = path;
@@ -119,6 +140,10 @@ bool followLinks(const std::string& path, std::string& finalPath, std::optional<
         }
         if (links == MaxSymbolicLinks) {
             failure = ELOOP;
+            return false;
+        }
+        if (!mayFollow(current, info)) {
+            failure = ForbiddenLink;
             return false;
         }
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
@@ -242,6 +267,29 @@ bool keepAttributes(int descriptor, const std::string& finalPath, const struct s
     return true;
 }
 
+// Gives a new file the owner, group and permission bits of the file like,
+// where this process may (root gives both owner and group; another user only
+// a group of its own), never wider permissions: without the group the group
+// gets no bits. Special bits are not copied. False, with reason set, when
+// the permissions cannot be set.
+bool takeAttributesOf(int descriptor, const struct stat& like, std::string& reason) {
+    mode_t mode = like.st_mode & 0777;
+    struct stat created {};
+    if (::fstat(descriptor, &created) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
+    if ((created.st_uid != like.st_uid && ::geteuid() == 0) || created.st_gid != like.st_gid)
+        if (::fchown(descriptor, owner, like.st_gid) != 0)
+            mode &= ~static_cast<mode_t>(0070);
+    if (::fchmod(descriptor, mode) != 0) {
+        reason = std::string("cannot set its permissions: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Writes into what is already there: a device, a pipe, or (LinkedTarget::
 // RewriteInPlace) a regular file, which is then cut to the new size.
 WriteOutcome writeInPlace(const std::string& path, const std::string& finalPath, bool regular,
@@ -282,7 +330,7 @@ WriteOutcome writeInPlace(const std::string& path, const std::string& finalPath,
 WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
                           const struct stat* existing, bool create,
                           std::span<const std::string_view> pieces, const WriteRules& rules,
-                          std::string& error) {
+                          std::string& error, const struct stat* like = nullptr) {
     removeLeftoversBeside(finalPath);
     std::string temporary;
     int failure = 0;
@@ -298,16 +346,32 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
         return WriteOutcome::NotWritten;
     };
     std::string reason;
+    if (!writeAll(descriptor, pieces))
+        return abandon(cannotWrite(path, errno));
+    // After the data: a write by anyone but root clears the set-group-ID bit.
     if (existing != nullptr && !keepAttributes(descriptor, finalPath, *existing, reason))
         return abandon(cannotWrite(path, reason));
-    if (!writeAll(descriptor, pieces) || !syncFile(descriptor))
+    if (like != nullptr && !takeAttributesOf(descriptor, *like, reason))
+        return abandon(cannotWrite(path, reason));
+    if (!syncFile(descriptor))
         return abandon(cannotWrite(path, errno));
     if (rules.beforeReplace && !rules.beforeReplace(finalPath, reason))
         return abandon(reason);
 
     if (create) {
         if (::link(temporary.c_str(), finalPath.c_str()) == 0) {
-            ::unlink(temporary.c_str());
+            if (::unlink(temporary.c_str()) != 0) {
+                // A copy under our temporary name would stay behind: the new
+                // name goes again, and the user is told of what is left.
+                failure = errno;
+                ::unlink(finalPath.c_str());
+                const bool left = ::unlink(temporary.c_str()) != 0;
+                ::close(descriptor);
+                error = cannotWrite(path, std::string("cannot remove its temporary file ") +
+                                              temporary + ": " + std::strerror(failure) +
+                                              (left ? " (it is left there)" : ""));
+                return WriteOutcome::NotWritten;
+            }
         } else {
             failure = errno;
             struct stat taken {};
@@ -341,7 +405,11 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
     std::optional<int> descriptor;
     int failure = 0;
     if (!followLinks(path, finalPath, descriptor, failure)) {
-        error = cannotWrite(path, failure);
+        error = failure == ForbiddenLink
+                    ? cannotWrite(path, "it passes through a link of another user in a "
+                                        "directory that anyone may write to; such a link is "
+                                        "not followed, as it could name any file")
+                    : cannotWrite(path, failure);
         return WriteOutcome::NotWritten;
     }
     if (descriptor) {
@@ -411,15 +479,21 @@ void removeLeftoverTemporariesBeside(const std::string& path) {
     removeLeftoversBeside(path);
 }
 
-bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+bool createFileWholeLike(const std::string& path, std::string_view bytes,
+                         const std::string& attributesOf, std::string& error) {
     const std::string_view pieces[] = {bytes};
     struct stat taken {};
     if (::lstat(path.c_str(), &taken) == 0) {
         error = cannotWrite(path, EEXIST);
         return false;
     }
-    return replaceWhole(path, path, nullptr, true, pieces, WriteRules{}, error) ==
-           WriteOutcome::Written;
+    struct stat like {};
+    if (!attributesOf.empty() && ::stat(attributesOf.c_str(), &like) != 0) {
+        error = cannotWrite(path, errno);
+        return false;
+    }
+    return replaceWhole(path, path, nullptr, true, pieces, WriteRules{}, error,
+                        attributesOf.empty() ? nullptr : &like) == WriteOutcome::Written;
 }
 
 } // namespace rivure

@@ -184,7 +184,9 @@ WriteOutcome writeFile(const std::string& path, std::span<const std::string_view
     return writeFileWindows(path, pieces, rules, false, error);
 }
 
-bool createFileWhole(const std::string& path, std::string_view bytes, std::string& error) {
+bool createFileWholeLike(const std::string& path, std::string_view bytes, const std::string&,
+                         std::string& error) {
+    // The new file takes its directory's inherited permissions.
     const std::string_view pieces[] = {bytes};
     return writeFileWindows(path, pieces, WriteRules{}, true, error) == WriteOutcome::Written;
 }

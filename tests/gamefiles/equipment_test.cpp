@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace rivure {
 namespace {
@@ -121,6 +127,65 @@ TEST(LoadEquipmentFile, ReportsAFileThatCannotBeOpened) {
               EquipmentLoad::CannotOpen);
     EXPECT_EQ(loadEquipmentFile("", catalogue).outcome, EquipmentLoad::CannotOpen);
     EXPECT_EQ(loadEquipmentFile(dir.path().string(), catalogue).outcome, EquipmentLoad::CannotOpen);
+}
+
+// A source whose reads fail part way, or that holds fewer bytes than its
+// length says (a file cut short while it is read).
+class FailingStream final : public ByteStream {
+  public:
+    FailingStream(std::int64_t length, std::int64_t good, int error)
+        : ByteStream(4096), length_(length), good_(good), error_(error) {}
+    std::optional<std::int64_t> length() override { return length_; }
+
+  protected:
+    std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override {
+        if (offset >= good_) {
+            if (error_ != 0)
+                failed(error_);
+            return 0;
+        }
+        const std::size_t count = std::min<std::size_t>(into.size(), good_ - offset);
+        std::memset(into.data(), 'A', count);
+        return count;
+    }
+
+  private:
+    std::int64_t length_;
+    std::int64_t good_;
+    int error_;
+};
+
+TEST(LoadEquipmentFile, AReadThatFailsOrEndsEarlyIsNoCatalogue) {
+    struct Case {
+        int error;
+        std::string message;
+    };
+    for (const Case& c : {Case{EIO, std::strerror(EIO)}, Case{0, "it changed while it was read"}}) {
+        FailingStream stream(20000, 9000, c.error);
+        EquipmentCatalogue catalogue;
+        catalogue.EquipmentImage[100] = 9;
+        EquipmentLoadResult result = readEquipment(stream, catalogue);
+        EXPECT_EQ(result.outcome, EquipmentLoad::CannotRead);
+        EXPECT_EQ(catalogue.EquipmentImage[100], 9) << "the catalogue is left as it was";
+        result.path = "Panzequp.eqp";
+        EXPECT_EQ(loadMessage(result), "cannot read Panzequp.eqp: " + c.message);
+    }
+}
+
+TEST(LoadEquipmentFile, RefusesADeviceOrAPipeWithoutWaiting) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's file system has no pipes and no devices";
+#elif !defined(_WIN32)
+    test::TempDir dir;
+    const std::string pipe = (dir / "pipe.eqp").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    EquipmentCatalogue catalogue;
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        const EquipmentLoadResult result = loadEquipmentFile(path, catalogue);
+        EXPECT_EQ(result.outcome, EquipmentLoad::NotAFile) << path;
+        EXPECT_EQ(loadMessage(result), "cannot read " + path + ": it is not a regular file");
+    }
+#endif
 }
 
 } // namespace

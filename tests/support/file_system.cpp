@@ -4,11 +4,17 @@
 #include "tools/demogame/demo_game.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rivure::test {
@@ -29,6 +35,75 @@ TmpfsMount::~TmpfsMount() {
 bool TmpfsMount::remountReadOnly() {
     return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                    options_.c_str()) == 0;
+}
+
+namespace {
+
+bool isMountPoint(const std::filesystem::path& where) {
+    struct stat inside {};
+    struct stat parent {};
+    return ::stat(where.c_str(), &inside) == 0 &&
+           ::stat(where.parent_path().c_str(), &parent) == 0 && inside.st_dev != parent.st_dev;
+}
+
+} // namespace
+
+FaultFsMount::FaultFsMount(const std::filesystem::path& backing, const std::filesystem::path& where,
+                           const std::vector<std::string>& options)
+    : where_(where) {
+#ifndef FAULT_FS_SCRIPT
+    (void)backing;
+    (void)options;
+    reason_ = "the fault file system is used on Linux only";
+#else
+    // Debian's fusepy is a module of the system's own Python.
+    const char* python = "/usr/bin/python3";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        reason_ = "no FUSE here: /dev/fuse cannot be opened";
+        return;
+    }
+    if (::access(python, X_OK) != 0 ||
+        std::system("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") != 0) {
+        reason_ = "python3-fusepy is not installed (/usr/bin/python3 cannot import fusepy)";
+        return;
+    }
+    std::vector<std::string> arguments{python, FAULT_FS_SCRIPT, backing.string(), where.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    process_ = ::fork();
+    if (process_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execv(python, argv.data());
+        ::_exit(127);
+    }
+    for (int wait = 0; wait < 200 && !mounted_; ++wait) {
+        int status = 0;
+        if (::waitpid(process_, &status, WNOHANG) == process_) {
+            process_ = -1;
+            reason_ = "the fault file system did not mount (FUSE refused it)";
+            return;
+        }
+        mounted_ = isMountPoint(where);
+        if (!mounted_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (!mounted_)
+        reason_ = "the fault file system did not mount within 5 seconds";
+#endif
+}
+
+FaultFsMount::~FaultFsMount() {
+    if (process_ <= 0)
+        return;
+    if (mounted_ &&
+        std::system(("fusermount -u '" + where_.string() + "' 2>/dev/null").c_str()) != 0)
+        ::umount2(where_.c_str(), MNT_DETACH);
+    ::kill(process_, SIGTERM);
+    ::waitpid(process_, nullptr, 0);
 }
 
 void fillUp(const std::filesystem::path& directory, const std::string& name) {

@@ -31,6 +31,28 @@ class TmpfsMount {
     std::string reason_;
 };
 
+// The fault file system of tests/support/fault_fs.py (FUSE) showing the
+// directory backing at where, with its options ("--drop-writes",
+// "--coarse-times"), unmounted when it goes out of scope. Without FUSE,
+// python3-fusepy or /dev/fuse, mounted() is false and reason() says why.
+class FaultFsMount {
+  public:
+    FaultFsMount(const std::filesystem::path& backing, const std::filesystem::path& where,
+                 const std::vector<std::string>& options);
+    ~FaultFsMount();
+    FaultFsMount(const FaultFsMount&) = delete;
+    FaultFsMount& operator=(const FaultFsMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::filesystem::path where_;
+    int process_ = -1;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
 // Fills the file system that holds directory until it has no room left, with
 // one file named name.
 void fillUp(const std::filesystem::path& directory, const std::string& name);

@@ -68,6 +68,16 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
         if (options.asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
                                ::setuid(*options.asUser) != 0))
             ::_exit(127);
+        for (const std::string& setting : options.environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals == std::string::npos ||
+                ::setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1) != 0)
+                ::_exit(127);
+        }
+        if (options.timeoutSeconds != 0) {
+            ::signal(SIGALRM, SIG_DFL);
+            ::alarm(options.timeoutSeconds); // kept across execv
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -26,6 +26,11 @@ struct RunOptions {
     std::optional<unsigned> asUser;
     // Standard input comes from this file; the test's own when not given.
     std::optional<std::string> stdinPath = std::nullopt;
+    // Set in the program's environment, each "NAME=VALUE". POSIX only.
+    std::vector<std::string> environment = {};
+    // The program is killed after this many seconds (status -1): a program
+    // that would wait for ever fails the test instead of hanging it. POSIX only.
+    unsigned timeoutSeconds = 0;
 };
 
 // Runs program with arguments, no shell between them on POSIX (on Windows

@@ -421,6 +421,29 @@ TEST_F(Pgdpatch, ADashReadsTheFileFromStandardInput) {
     EXPECT_TRUE(result.err.starts_with("pgdpatch: standard input: line 2: ")) << result.err;
 }
 
+TEST_F(Pgdpatch, AFileNameIsShownAsTextWhateverItsBytes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    // A Latin-1 name and a UTF-8 C1 control (CSI) on a UTF-8 system; on
+    // Windows the name's bytes are of the ANSI code page (1252 under Wine).
+    const std::vector<Case> cases = OnWindows
+                                        ? std::vector<Case>{{"caf\xE9.txt", "caf\xC3\xA9.txt"}}
+                                        : std::vector<Case>{{"caf\xE9.txt", "caf\\xE9.txt"},
+                                                            {"a\xC2\x9B"
+                                                             "2J.txt",
+                                                             "a\\xC2\\x9B2J.txt"},
+                                                            {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"}};
+    // (Joined as bytes: a path object would read the name as Unicode.)
+    const std::string directory = work.path().string() + (OnWindows ? "\\" : "/");
+    for (const Case& c : cases) {
+        const Outcome result = patch({directory + c.name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, directory + c.shown + ": cannot open it")) << result.err;
+    }
+}
+
 TEST_F(Pgdpatch, ADashOnATerminalSaysOnceThatItReadsStandardInput) {
 #ifdef _WIN32
     GTEST_SKIP() << "a terminal of the test's own needs a POSIX pseudo-terminal";

@@ -25,6 +25,7 @@ enum ExitStatus : int {
     BadUsage = 2,    // the command line is wrong
     NotWritten = 3,  // nothing could be written; the game was not changed
     CheckFailed = 4, // the check after writing failed and the original was put back
+    NotShown = 5,    // the game was changed, but its summary could not be written
 };
 
 // A status a tool can exit with, and its meaning in that tool's --help.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,8 @@ constexpr std::array Statuses{
                                  "     (which then was not changed, unless the message says where\n"
                                  "     its backup is)"},
     cli::Status{cli::CheckFailed, "the check after writing failed and the original was put back"},
+    cli::Status{cli::NotShown, "the game was changed, but the summary could not be written;\n"
+                               "     the message says what the game holds now"},
 };
 
 // FILE, or --restore alone.
@@ -193,14 +196,19 @@ void printSummary(const std::vector<rivure::ListChange>& changes,
           std::to_string(after.FreeSlots()) + " after\n");
 }
 
+// What the game holds after a run that changed it, for a summary that could
+// not be shown; empty while the game is unchanged.
+std::string changedGame;
+
 // Standard output in one piece; a failure to write it is reported.
 int finish(int status) {
     if (cli::writeText(stdout, summaryText))
         return status;
-    const int failed =
-        fail(cli::NotWritten, std::string("cannot write standard output: ") + std::strerror(errno));
+    const std::string reason = std::string("cannot write standard output: ") + std::strerror(errno);
     std::clearerr(stdout); // told here, once
-    return failed;
+    if (!changedGame.empty())
+        return fail(cli::NotShown, reason + "; the game was changed: " + changedGame);
+    return fail(cli::NotWritten, reason);
 }
 
 // The exit status of each outcome of the apply use case.
@@ -257,6 +265,8 @@ int restore(const cli::Parsed& parsed, const rivure::GamePaths& paths) {
         return *status;
     const std::string exe = cli::systemText(result.exePath);
     const std::string backup = cli::systemText(result.report.backupPath);
+    if (result.outcome == rivure::ApplyOutcome::Restored)
+        changedGame = exe + " holds the bytes of its backup " + backup;
     if (result.outcome == rivure::ApplyOutcome::Restored)
         print("Restored " + exe + " from its backup " + backup + "; the backup was kept.\n");
     else
@@ -347,8 +357,9 @@ int apply(const cli::Parsed& parsed) {
     const rivure::ApplyResult applied = rivure::applyPlan(plan);
     if (const std::optional<int> status = failure(applied, parsed, *paths))
         return *status;
-    summary("Applied " + file + " to " + exe + ":");
     const std::string backup = cli::systemText(applied.report.backupPath);
+    changedGame = exe + " holds the list of " + file + ", and its backup is " + backup;
+    summary("Applied " + file + " to " + exe + ":");
     if (applied.report.backupMade)
         print("Backup: the original executable was copied to " + backup + ".\n");
     else
@@ -388,6 +399,11 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader of standard output that went away is a failed write, told and
+    // followed by the lock's release, not a death part way through the run.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     int status = run(argc, argv);
     // What could not be shown counts as a failure: the user was not told.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -395,7 +411,9 @@ int main(int argc, char** argv) {
         cli::writeText(stderr, cli::systemText(std::string("pgdpatch: cannot write standard "
                                                            "output: ") +
                                                std::strerror(failure) + "\n"));
-        status = status == cli::Done ? cli::NotWritten : status;
+        status = status != cli::Done   ? status
+                 : changedGame.empty() ? cli::NotWritten
+                                       : cli::NotShown;
     } else if (std::fflush(stderr) != 0 || std::ferror(stderr)) {
         status = status == cli::Done ? cli::NotWritten : status;
     }
