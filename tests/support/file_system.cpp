@@ -39,7 +39,7 @@ bool TmpfsMount::remountReadOnly() {
 
 namespace {
 
-bool isMountPoint(const std::filesystem::path& where) {
+[[maybe_unused]] bool isMountPoint(const std::filesystem::path& where) {
     struct stat inside {};
     struct stat parent {};
     return ::stat(where.c_str(), &inside) == 0 &&
