@@ -29,11 +29,12 @@ std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
     return warnings;
 }
 
-const UnitWarning* firstRefusal(const std::vector<UnitWarning>& warnings) {
+std::vector<const UnitWarning*> refusals(const std::vector<UnitWarning>& warnings) {
+    std::vector<const UnitWarning*> refused;
     for (const UnitWarning& warning : warnings)
         if (warning.problem == UnitProblem::NotInCatalogue && !warning.inGameList)
-            return &warning;
-    return nullptr;
+            refused.push_back(&warning);
+    return refused;
 }
 
 namespace {

@@ -41,9 +41,9 @@ std::vector<UnitWarning> checkUnits(const ListTextContents& contents,
                                     const EquipmentCatalogue& catalogue,
                                     const PurchaseList* current = nullptr);
 
-// The first of warnings that refuses the file: a unit that is neither in the
-// catalogue nor in the game's current list at that place; null when none.
-const UnitWarning* firstRefusal(const std::vector<UnitWarning>& warnings);
+// The warnings that refuse the file, in line order: units that are neither
+// in the catalogue nor in the game's current list at that place.
+std::vector<const UnitWarning*> refusals(const std::vector<UnitWarning>& warnings);
 
 // "file: line 7: unit 12 is of the class ..." for the user.
 std::string unitWarningMessage(const std::string& file, const UnitWarning& warning);

@@ -27,24 +27,14 @@ GamePaths pathsWithPrefix(std::string_view prefix, char separator) {
             joinGamePaths(prefix, separator, "Dat", "Panzequp.eqp")};
 }
 
-std::size_t lastSeparator(std::string_view path, char separator, LeadByteTest isLeadByte) {
-    std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (isLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == separator)
-            last = i;
-    }
-    return last;
-}
-
 } // namespace
 
 GamePaths deriveGamePaths(std::string_view ownPath, char separator, LeadByteTest isLeadByte) {
-    const std::size_t a = lastSeparator(ownPath, separator, isLeadByte);
+    const std::string_view separators(&separator, 1);
+    const std::size_t a = lastSeparator(ownPath, separators, isLeadByte);
     const std::string_view directory =
         a == std::string_view::npos ? std::string_view{} : ownPath.substr(0, a);
-    const std::size_t b = lastSeparator(directory, separator, isLeadByte);
+    const std::size_t b = lastSeparator(directory, separators, isLeadByte);
     const std::string_view prefix =
         b == std::string_view::npos ? std::string_view{} : directory.substr(0, b + 1);
     return pathsWithPrefix(prefix, separator);
@@ -79,16 +69,13 @@ bool holdsNoGame(const GamePaths& paths) {
 }
 
 std::string backupPathOf(const std::string& actualExePath) {
-    // The executable's name as its directory lists it: on a file system that
-    // ignores case the path given may differ from it in case.
-    const std::filesystem::path path(actualExePath);
-    const std::string written = path.filename().string();
-    const std::string name = listedName(path.parent_path().string(), written).value_or(written);
-    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".bak";
+    return nameBeside(actualExePath, ".bak");
 }
 
 namespace {
 
+// The directory of path as the file system names it, to compare with
+// another: "." for a bare name.
 std::string directoryPart(const std::string& path) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
     return directory.empty() ? std::string(".") : directory.string();

@@ -2,7 +2,7 @@
 
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
-#include "platform/lead_bytes.h"
+#include "platform/path_text.h"
 
 #include <optional>
 #include <string>
@@ -10,19 +10,10 @@
 
 namespace rivure {
 
-#ifdef _WIN32
-inline constexpr char PathSeparator = '\\';
-#else
-inline constexpr char PathSeparator = '/';
-#endif
-
 struct GamePaths {
     std::string GameExePath;
     std::string EquipmentPath;
 };
-
-// Tells whether a byte begins a double-byte character of the path's code page.
-using LeadByteTest = bool (*)(unsigned char);
 
 // The game's two files for a program installed in a directory directly inside
 // the game directory. Only separator divides components, and a byte that ends

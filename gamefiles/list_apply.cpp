@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace rivure {
@@ -23,8 +24,14 @@ ApplyResult failed(ApplyOutcome outcome, const std::string& error) {
 // makes it again) a missing one is no fault where its backup is there.
 bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = false) {
     int failure = 0;
-    if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile) ||
-        (missingAllowed && failure == ENOENT && resolvePath(backupPathOf(paths.GameExePath))))
+    if (FileStream::open(paths.GameExePath, failure, FileStream::Kind::RegularFile))
+        return true;
+    // resolvePath finds the backup in any letter case; on Windows it gives
+    // any path back as it is, so the backup's existence is asked of the file.
+    const std::optional<std::string> backup = missingAllowed && failure == ENOENT
+                                                  ? resolvePath(backupPathOf(paths.GameExePath))
+                                                  : std::nullopt;
+    if (backup && identityOf(*backup))
         return true;
     const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,

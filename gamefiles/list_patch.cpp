@@ -3,6 +3,7 @@
 #include "gamefiles/game_locations.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"
+#include "platform/path_text.h"
 #include "platform/whole_file.h"
 
 #include <algorithm>
@@ -136,10 +137,7 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
 }
 
 std::string lockPathOf(const std::string& actualExePath) {
-    const fs::path path(actualExePath);
-    const std::string written = path.filename().string();
-    const std::string name = listedName(path.parent_path().string(), written).value_or(written);
-    return actualExePath.substr(0, actualExePath.size() - written.size()) + name + ".lock";
+    return nameBeside(actualExePath, ".lock");
 }
 
 std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,

@@ -17,9 +17,6 @@ namespace rivure {
 std::string cannotWrite(const std::string& path, int errorNumber);
 std::string cannotWrite(const std::string& path, const std::string& reason);
 
-// The directory part of path, with its separator; empty for a bare name.
-std::string directoryOf(const std::string& path);
-
 // A name of our own in path's directory. It does not grow with the target's
 // name, so a name as long as the file system allows can be written.
 std::string temporaryNameBeside(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include "platform/path_text.h"
 #include "platform/per_platform.h"
 
 #include <atomic>
@@ -13,12 +14,6 @@ namespace {
 constexpr std::string_view TemporaryPrefix = ".rivure-";
 constexpr std::string_view TemporarySuffix = ".tmp";
 
-#ifdef _WIN32
-constexpr const char* Separators = "\\/:";
-#else
-constexpr const char* Separators = "/";
-#endif
-
 } // namespace
 
 std::string cannotWrite(const std::string& path, int errorNumber) {
@@ -29,16 +24,12 @@ std::string cannotWrite(const std::string& path, const std::string& reason) {
     return "cannot write " + path + ": " + reason;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of(Separators);
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 std::string temporaryNameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return directoryOf(path) + std::string(TemporaryPrefix) + std::to_string(currentProcessId()) +
-           "-" + std::to_string(static_cast<unsigned long long>(ticks) % 1000000000) + "-" +
+    return directoryPrefixOf(path) + std::string(TemporaryPrefix) +
+           std::to_string(currentProcessId()) + "-" +
+           std::to_string(static_cast<unsigned long long>(ticks) % 1000000000) + "-" +
            std::to_string(counter++) + std::string(TemporarySuffix);
 }
 

@@ -3,14 +3,11 @@
 #include "dravfile/writer.h"
 #include "model/countries.h"
 #include "platform/code_page_1252.h"
-#include "platform/file_lookup.h"
-#include "platform/lead_bytes.h"
+#include "platform/path_text.h"
 #include "ui/help_form.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace rivure {
@@ -54,32 +51,6 @@ TRadioGroup* radioGroup(TForm& form, const char* caption,
     result->SetItemIndex(itemIndex);
     result->SetTabOrder(tabOrder);
     return result;
-}
-
-// The directory part of path, without its last separator; empty when path
-// names no directory. A byte behind a double-byte character's lead byte is
-// never a separator.
-std::string directoryOf(const std::string& path) {
-    std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (isAnsiLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == PathSeparator)
-            last = i;
-    }
-    if (last == std::string::npos)
-        return {};
-    return last == 0 ? path.substr(0, 1) : path.substr(0, last);
-}
-
-// The directory as the file system holds it, in any letter case; nothing
-// when there is none.
-std::string existingDirectory(const std::string& directory) {
-    if (directory.empty())
-        return {};
-    const std::optional<std::string> found = resolvePath(directory);
-    std::error_code failed;
-    return found && std::filesystem::is_directory(*found, failed) ? *found : std::string();
 }
 
 TListBox* listBox(TForm& form, int left, int top, int width, int height, int tabOrder) {

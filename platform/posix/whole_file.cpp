@@ -3,6 +3,7 @@
 
 #include "platform/whole_file.h"
 
+#include "platform/path_text.h"
 #include "platform/per_platform.h"
 
 #include <cerrno>
@@ -58,7 +59,7 @@ bool syncFile(int descriptor) {
 // The directory's entry for a renamed or linked file survives a power loss
 // only once the directory itself is synced.
 bool syncDirectoryOf(const std::string& path, int& failure) {
-    const std::string directory = directoryOf(path);
+    const std::string directory = directoryPrefixOf(path);
     const int descriptor =
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -164,7 +165,7 @@ bool followLinks(const std::string& path, std::string& finalPath, std::optional<
             target.resize(target.size() * 2);
         }
         const std::string next(target.data(), static_cast<std::size_t>(length));
-        current = !next.empty() && next[0] == '/' ? next : directoryOf(current) + next;
+        current = !next.empty() && next[0] == '/' ? next : directoryPrefixOf(current) + next;
     }
 }
 
@@ -187,7 +188,7 @@ void removeIfLeftOver(const std::string& path) {
 }
 
 void removeLeftoversBeside(const std::string& path) {
-    const std::string directory = directoryOf(path);
+    const std::string directory = directoryPrefixOf(path);
     DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
     if (entries == nullptr)
         return;

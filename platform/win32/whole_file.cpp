@@ -3,6 +3,7 @@
 
 #include "platform/whole_file.h"
 
+#include "platform/path_text.h"
 #include "platform/per_platform.h"
 
 #include <cerrno>
@@ -58,7 +59,7 @@ bool writeAll(HANDLE file, std::span<const std::string_view> pieces, int& failur
 // Leftovers of earlier runs: a temporary file still open in a running process
 // cannot be deleted (it is opened without FILE_SHARE_DELETE).
 void removeLeftoversBeside(const std::string& path) {
-    const std::string directory = directoryOf(path);
+    const std::string directory = directoryPrefixOf(path);
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA((directory + ".rivure-*.tmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)

@@ -11,12 +11,18 @@ WINESERVER=wineserver
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# startDisplay DIR: an Xvfb of 1024 x 768 on a free display number, which
-# never resets (a desktop's server does not either); exports DISPLAY.
+# The screen: 1024 x 768 at 96 DPI, as large in inches at other DPIs
+# (SCREEN_DPI, set before sourcing this file).
+SCREEN_DPI="${SCREEN_DPI:-96}"
+SCREEN_WIDTH=$((1024 * SCREEN_DPI / 96))
+SCREEN_HEIGHT=$((768 * SCREEN_DPI / 96))
+
+# startDisplay DIR: an Xvfb of the screen's size on a free display number,
+# which never resets (a desktop's server does not either); exports DISPLAY.
 startDisplay() {
     local dir="$1"
     rm -f "$dir/display-number"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -noreset -nolisten tcp \
         3>"$dir/display-number" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
@@ -63,9 +69,10 @@ stopWindowManager() {
 
 # makeWinePrefix DIR [desktop]: a fresh prefix in DIR with Wine's fonts in
 # C:\windows\Fonts (without them "MS Sans Serif" is a wider fallback), and
-# with "desktop" Wine's virtual desktop of 1024 x 768 (without it and without
-# a window manager Wine draws no frames). Leaves one wineserver running for
-# the prefix (stopWine ends it) so that each program starts in a moment.
+# with "desktop" Wine's virtual desktop of the screen's size (without it and
+# without a window manager Wine draws no frames), at the screen's DPI. Leaves
+# one wineserver running for the prefix (stopWine ends it) so that each
+# program starts in a moment.
 makeWinePrefix() {
     export WINEPREFIX="$1"
     rm -rf "$WINEPREFIX"
@@ -77,7 +84,7 @@ makeWinePrefix() {
         if [ "${2:-}" = desktop ]; then
             printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer]' \
                 '"Desktop"="Default"' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' \
-                '"Default"="1024x768"' '' >"$WINEPREFIX/desktop.reg"
+                "\"Default\"=\"${SCREEN_WIDTH}x${SCREEN_HEIGHT}\"" '' >"$WINEPREFIX/desktop.reg"
             timeout 60 "$WINE" regedit /S "$(windowsPath "$WINEPREFIX/desktop.reg")" >/dev/null 2>&1
         fi
         # The processes started without a display go; the next program
@@ -87,7 +94,31 @@ makeWinePrefix() {
     )
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    setPrefixDpi
     "$WINESERVER" -p
+}
+
+# copyWinePrefix FROM DIR: a copy of a prefix that makeWinePrefix made (its
+# wineserver ended), with the virtual desktop and the DPI of this screen; a
+# second prefix in a moment instead of a fresh one. Leaves its wineserver
+# running, as makeWinePrefix does.
+copyWinePrefix() {
+    export WINEPREFIX="$2"
+    rm -rf "$WINEPREFIX"
+    cp -a "$1" "$WINEPREFIX"
+    sed -i "s/^\"Default\"=\"[0-9]*x[0-9]*\"/\"Default\"=\"${SCREEN_WIDTH}x${SCREEN_HEIGHT}\"/" \
+        "$WINEPREFIX/user.reg"
+    setPrefixDpi
+    "$WINESERVER" -p
+}
+
+# The screen's DPI as Wine's (HKCU\Control Panel\Desktop LogPixels), written
+# into the prefix's registry file while no wineserver runs for it.
+setPrefixDpi() {
+    local file="$WINEPREFIX/user.reg" value
+    value="$(printf 'dword:%08x' "$SCREEN_DPI")"
+    sed -i '/^\[Control Panel\\\\Desktop\]/,/^$/{/^"LogPixels"=/d}' "$file"
+    sed -i "/^\[Control Panel\\\\\\\\Desktop\]/a \"LogPixels\"=$value" "$file"
 }
 
 stopWine() {
@@ -121,7 +152,7 @@ typeText() {
 # screenshot FILE LEFT TOP WIDTH HEIGHT: a part of the screen as PNG, with
 # the mouse pointer moved out of the way into the screen's corner.
 screenshot() {
-    xdotool mousemove 1023 767
+    xdotool mousemove $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1))
     sleep 0.2
     import -window root -crop "$4x$5+$2+$3" +repage "$1"
 }

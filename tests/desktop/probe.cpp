@@ -9,16 +9,19 @@
 // Lines of dump (rectangles in pixels of the window's client area, screen
 // points for the mouse):
 //   window  TITLE  left top width height  client=X,Y,W,H  visible= enabled= foreground= dpi=
-//           workarea=X,Y,W,H
+//           workarea=X,Y,W,H iconic= owned=
 //   control CLASS  TEXT  left top width height  kind= enabled= visible= checked=
-//           focused= screen=X,Y [count= selected= lines= text=]
+//           focused= screen=X,Y textwidth= textheight= [count= selected= lines=]
 //   row     LISTLEFT,LISTTOP  INDEX  TEXT
 //   focus   CLASS  TEXT  left top width height
 //   closebox X Y
+//   minbox   X Y
 // Texts are UTF-8 with tab, CR, LF and backslash written as \t, \r, \n, \\.
 // Another process's texts are read with WM_GETTEXT and LB_GETTEXT (never
 // GetWindowText, which does not read another process's edit controls).
 // Exit status: 0 done, 1 no such window or timed out, 2 usage.
+
+#include "probe_measure.h"
 
 #include <windows.h>
 
@@ -196,6 +199,59 @@ struct Dump {
     HWND focus = nullptr;
 };
 
+// Measures texts inside the program that owns a window, through the hook of
+// desktop-probe-measure.dll beside the probe.
+class Measurer {
+  public:
+    explicit Measurer(HWND top) {
+        wchar_t own[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+        std::wstring path(own, length);
+        path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"desktop-probe-measure.dll";
+        library_ = LoadLibraryW(path.c_str());
+        const FARPROC hook = library_ ? GetProcAddress(library_, "measureHook") : nullptr;
+        mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(ProbeExtent), ProbeMeasureMapping);
+        extent_ = mapping_ ? static_cast<ProbeExtent*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS,
+                                                                     0, 0, sizeof(ProbeExtent)))
+                           : nullptr;
+        if (hook && extent_)
+            hook_ = SetWindowsHookExW(WH_CALLWNDPROC,
+                                      reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(hook)),
+                                      library_, GetWindowThreadProcessId(top, nullptr));
+    }
+    ~Measurer() {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+        if (extent_)
+            UnmapViewOfFile(extent_);
+        if (mapping_)
+            CloseHandle(mapping_);
+        if (library_)
+            FreeLibrary(library_);
+    }
+    Measurer(const Measurer&) = delete;
+    Measurer& operator=(const Measurer&) = delete;
+
+    // The control's text in its own font; -1, -1 where it cannot be measured.
+    ProbeExtent measure(HWND control) {
+        if (!hook_)
+            return {};
+        *extent_ = ProbeExtent{};
+        LRESULT ignored = 0;
+        send(control, RegisterWindowMessageW(ProbeMeasureMessage), 0, 0, ignored);
+        return *extent_;
+    }
+
+  private:
+    HMODULE library_ = nullptr;
+    HANDLE mapping_ = nullptr;
+    ProbeExtent* extent_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+Measurer* measurer = nullptr;
+
 BOOL CALLBACK printControl(HWND control, LPARAM parameter) {
     const Dump& dump = *reinterpret_cast<Dump*>(parameter);
     const RECT rect = inClient(control, dump.top);
@@ -222,6 +278,10 @@ BOOL CALLBACK printControl(HWND control, LPARAM parameter) {
                   sameClass(control, L"Button") && ask(control, BM_GETCHECK) == BST_CHECKED ? 1 : 0,
                   control == dump.focus ? 1 : 0, screen.left, screen.top);
     line += numbers;
+    const ProbeExtent extent = measurer ? measurer->measure(control) : ProbeExtent{};
+    std::snprintf(numbers, sizeof numbers, "\ttextwidth=%ld\ttextheight=%ld", extent.width,
+                  extent.height);
+    line += numbers;
     std::vector<std::string> rows;
     if (std::string(kind) == "list") {
         const LRESULT count = ask(control, LB_GETCOUNT);
@@ -245,23 +305,23 @@ BOOL CALLBACK printControl(HWND control, LPARAM parameter) {
     return TRUE;
 }
 
-// The close box, found by asking the window what lies under points of its
-// title bar, as the mouse would.
-bool closeBox(HWND top, POINT& point) {
+// A box of the title bar (HTCLOSE, HTMINBUTTON), found by asking the window
+// what lies under points of its title bar, as the mouse would.
+bool captionBox(HWND top, LRESULT box, POINT& point) {
     RECT rect{};
     GetWindowRect(top, &rect);
-    for (LONG y = rect.top; y < rect.top + 40 && y < rect.bottom; y += 2)
-        for (LONG x = rect.right - 1; x > rect.right - 80 && x > rect.left; x -= 2) {
+    for (LONG y = rect.top; y < rect.top + 80 && y < rect.bottom; y += 2)
+        for (LONG x = rect.right - 1; x > rect.right - 240 && x > rect.left; x -= 2) {
             const LRESULT hit = ask(top, WM_NCHITTEST, 0, MAKELPARAM(x, y));
-            if (hit == HTCLOSE) {
+            if (hit == box) {
                 // The middle of the box: scan on to its other edges.
                 LONG left = x;
                 while (left > rect.left &&
-                       ask(top, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) == HTCLOSE)
+                       ask(top, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) == box)
                     --left;
                 LONG bottom = y;
                 while (bottom < rect.bottom &&
-                       ask(top, WM_NCHITTEST, 0, MAKELPARAM(x, bottom + 1)) == HTCLOSE)
+                       ask(top, WM_NCHITTEST, 0, MAKELPARAM(x, bottom + 1)) == box)
                     ++bottom;
                 point = {(left + x) / 2, (y + bottom) / 2};
                 return true;
@@ -288,13 +348,16 @@ int dumpWindow(const std::wstring& title) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     std::printf("window\t%s\t%ld\t%ld\t%ld\t%ld\tclient=%ld,%ld,%ld,%ld\tvisible=%d\tenabled=%d"
-                "\tforeground=%d\tdpi=%d\tworkarea=%ld,%ld,%ld,%ld\n",
+                "\tforeground=%d\tdpi=%d\tworkarea=%ld,%ld,%ld,%ld\ticonic=%d\towned=%d\n",
                 escaped(title).c_str(), rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top, origin.x, origin.y, client.right, client.bottom,
                 IsWindowVisible(top) ? 1 : 0, IsWindowEnabled(top) ? 1 : 0,
                 GetForegroundWindow() == top ? 1 : 0, dpi, work.left, work.top,
-                work.right - work.left, work.bottom - work.top);
+                work.right - work.left, work.bottom - work.top, IsIconic(top) ? 1 : 0,
+                GetWindow(top, GW_OWNER) ? 1 : 0);
 
+    Measurer measuring(top);
+    measurer = &measuring;
     Dump dump{top, nullptr};
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
@@ -302,6 +365,7 @@ int dumpWindow(const std::wstring& title) {
         thread.hwndFocus != nullptr && IsChild(top, thread.hwndFocus))
         dump.focus = thread.hwndFocus;
     EnumChildWindows(top, printControl, reinterpret_cast<LPARAM>(&dump));
+    measurer = nullptr;
     if (dump.focus != nullptr) {
         const RECT focus = inClient(dump.focus, top);
         std::printf("focus\t%s\t%s\t%ld\t%ld\t%ld\t%ld\n", escaped(classOf(dump.focus)).c_str(),
@@ -309,8 +373,10 @@ int dumpWindow(const std::wstring& title) {
                     focus.right - focus.left, focus.bottom - focus.top);
     }
     POINT box{};
-    if (closeBox(top, box))
+    if (captionBox(top, HTCLOSE, box))
         std::printf("closebox\t%ld\t%ld\n", box.x, box.y);
+    if (captionBox(top, HTMINBUTTON, box))
+        std::printf("minbox\t%ld\t%ld\n", box.x, box.y);
     return 0;
 }
 
@@ -329,6 +395,9 @@ int waitFor(const std::wstring& title, double seconds, bool present) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The windows' own pixels, whatever the DPI, not the 96-DPI view that
+    // Windows gives a program unaware of it.
+    SetProcessDPIAware();
     _setmode(_fileno(stdout), _O_BINARY);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "windows" && argc == 2) {

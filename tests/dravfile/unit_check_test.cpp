@@ -90,18 +90,20 @@ TEST(CheckUnits, RefusesAUnitPastTheCatalogueUnlessTheGamesListHoldsItThere) {
         const std::vector<UnitWarning> warnings = checkUnits(contents, *catalogue, &current);
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_EQ(warnings[0].inGameList, !c.refused) << c.what;
-        const UnitWarning* refusal = firstRefusal(warnings);
-        EXPECT_EQ(refusal != nullptr, c.refused) << c.what;
-        if (refusal != nullptr) {
-            EXPECT_EQ(refusal->line.line, 41) << c.what;
+        const std::vector<const UnitWarning*> refused = refusals(warnings);
+        EXPECT_EQ(refused.size(), c.refused ? 1u : 0u) << c.what;
+        if (!refused.empty()) {
+            EXPECT_EQ(refused.front()->line.line, 41) << c.what;
         }
     }
-    // Without the game's list every such unit is refused, the first in line order.
+    // Without the game's list every such unit is refused, in line order.
     const std::vector<UnitWarning> warnings = checkUnits(
         contentsWith({{0, 0, 9, 7, "A"}, {0, 0, 1, 8, "Rifles"}, {0, 0, 8, 9, "B"}}), *catalogue);
-    ASSERT_NE(firstRefusal(warnings), nullptr);
-    EXPECT_EQ(firstRefusal(warnings)->line.line, 7);
-    EXPECT_EQ(firstRefusal(checkUnits(contentsWith({{0, 0, 1, 3, "Tiger"}}), *catalogue)), nullptr);
+    const std::vector<const UnitWarning*> refused = refusals(warnings);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0]->line.line, 7);
+    EXPECT_EQ(refused[1]->line.line, 9);
+    EXPECT_TRUE(refusals(checkUnits(contentsWith({{0, 0, 1, 3, "Tiger"}}), *catalogue)).empty());
 }
 
 TEST(UnitNameFor, TakesTheCataloguesNameElseTheFilesFirst) {

@@ -22,6 +22,14 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Every call in the plain build; under AddressSanitizer, whose start-up makes
+// each run some ten times slower, every third, to keep the run short.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long Every = 3;
+#else
+constexpr long Every = 1;
+#endif
+
 class FaultSweep : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -95,7 +103,7 @@ TEST_F(FaultSweep, EveryCallOfAPatchFailedInTurn) {
     install();
     const long calls = callsOf(PGDPATCH_PATH, arguments);
     ASSERT_GT(calls, 10);
-    for (long nth = 1; nth <= calls; ++nth) {
+    for (long nth = 1; nth <= calls; nth += Every) {
         install();
         const test::Outcome result =
             run(PGDPATCH_PATH, arguments, test::failing("any", nth, "EIO", ""));
@@ -152,7 +160,7 @@ TEST_F(FaultSweep, EveryCallOfAListingFailedInTurn) {
     demo::writeBytes(target, old);
     const long calls = callsOf(PGDLIST_PATH, arguments);
     ASSERT_GT(calls, 5);
-    for (long nth = 1; nth <= calls; ++nth) {
+    for (long nth = 1; nth <= calls; nth += Every) {
         demo::writeBytes(target, old);
         const test::Outcome result =
             run(PGDLIST_PATH, arguments, test::failing("any", nth, "EIO", ""));

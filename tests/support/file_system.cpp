@@ -37,6 +37,7 @@ bool TmpfsMount::remountReadOnly() {
                    options_.c_str()) == 0;
 }
 
+#ifdef FAULT_FS_SCRIPT
 namespace {
 
 [[maybe_unused]] bool isMountPoint(const std::filesystem::path& where) {
@@ -47,6 +48,7 @@ namespace {
 }
 
 } // namespace
+#endif
 
 FaultFsMount::FaultFsMount(const std::filesystem::path& backing, const std::filesystem::path& where,
                            const std::vector<std::string>& options)

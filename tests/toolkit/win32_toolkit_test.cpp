@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -269,6 +270,109 @@ TEST_F(Win32Toolkit, AnErrorInAHandlerIsShownWithEveryWindowDisabledAndTheLoopGo
     application.Dispatch([] { throw 42; });
     empty.join();
     EXPECT_EQ(seen.text, L".");
+}
+
+TEST(Scale, MultipliesByDpiOver96RoundingAsDialogUnits) {
+    const struct {
+        int value, dpi, expected;
+    } cases[] = {{640, 96, 640},  {640, 144, 960}, {453, 144, 680}, {305, 120, 381},
+                 {-17, 144, -26}, {-13, 120, -16}, {25, 192, 50},   {0, 144, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::scaled(c.value, c.dpi), c.expected) << c.value << " at " << c.dpi;
+}
+
+TEST(WorkArea, TakesTheCentreOrTheWantedPlaceMovedTheLeastOntoIt) {
+    HMONITOR monitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+    const RECT area = info.rcWork;
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    const struct {
+        std::optional<POINT> wanted;
+        SIZE size;
+        POINT expected;
+    } cases[] = {
+        {std::nullopt, {100, 50}, {area.left + (width - 100) / 2, area.top + (height - 50) / 2}},
+        {POINT{area.left + 10, area.top + 20}, {100, 50}, {area.left + 10, area.top + 20}},
+        {POINT{area.right - 40, area.bottom - 10}, {100, 50}, {area.right - 100, area.bottom - 50}},
+        {POINT{area.left - 30, area.top - 5}, {100, 50}, {area.left, area.top}},
+        // Larger than the area: its top left corner is the area's.
+        {std::nullopt, {width + 20, height + 20}, {area.left, area.top}},
+        {POINT{area.left + 5, area.top + 5}, {width + 1, 10}, {area.left, area.top + 5}},
+    };
+    for (const auto& c : cases) {
+        const POINT place = win32::placeOnWorkArea(monitor, c.wanted, c.size);
+        EXPECT_EQ(place.x, c.expected.x) << c.size.cx << " x " << c.size.cy;
+        EXPECT_EQ(place.y, c.expected.y) << c.size.cx << " x " << c.size.cy;
+    }
+}
+
+// The client area holds the design (the outer size less 4-px borders and a
+// 19-px caption) whatever the frame.
+TEST_F(Win32Toolkit, FormsClientAreaHoldsTheDesignAtEveryDpi) {
+    for (const int dpi : {96, 120, 144, 192}) {
+        const SIZE outer = win32::outerSize(form->peer().hwnd, 640, 480, dpi);
+        RECT frame{0, 0, 0, 0};
+        AdjustWindowRectEx(
+            &frame, static_cast<DWORD>(GetWindowLongPtrW(form->peer().hwnd, GWL_STYLE)), FALSE,
+            static_cast<DWORD>(GetWindowLongPtrW(form->peer().hwnd, GWL_EXSTYLE)));
+        EXPECT_GE(outer.cx, win32::scaled(640, dpi)) << dpi;
+        EXPECT_GE(outer.cy, win32::scaled(480, dpi)) << dpi;
+        if (dpi == win32::dpiOf(form->peer().hwnd)) {
+            EXPECT_GE(outer.cx - (frame.right - frame.left), win32::scaled(632, dpi));
+            EXPECT_GE(outer.cy - (frame.bottom - frame.top), win32::scaled(453, dpi));
+        }
+    }
+}
+
+// Moved to a monitor of another DPI: every control and font scaled again
+// from the values given at 96 DPI; the toolkit's own values stay those.
+TEST_F(Win32Toolkit, AChangeOfDpiScalesTheControlsAndTheirFontsAgain) {
+    form->SetFont({"MS Sans Serif", -17, clBlack, TFontCharset::Ansi});
+    auto* button = new TButton(*form);
+    button->SetBounds(280, 216, 75, 25);
+    auto* label = new TLabel(*form);
+    label->SetBounds(312, 192, 9, 20);
+    label->SetCaption("Slots Available:");
+    auto* list = new TListBox(*form);
+    list->SetBounds(16, 152, 217, 289);
+    list->SetItemHeight(20);
+    form->SetBounds(159, 124, 640, 480);
+    const int before = win32::dpiOf(form->peer().hwnd);
+    const int dpi = before == 144 ? 192 : 144;
+    const int labelHeight = label->Height();
+
+    RECT suggested{10, 20, 10 + win32::scaled(640, dpi), 20 + win32::scaled(480, dpi)};
+    SendMessageW(form->peer().hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+
+    RECT bounds{};
+    GetWindowRect(button->peer().hwnd, &bounds);
+    MapWindowPoints(nullptr, form->peer().hwnd, reinterpret_cast<POINT*>(&bounds), 2);
+    EXPECT_EQ(bounds.left, win32::scaled(280, dpi));
+    EXPECT_EQ(bounds.top, win32::scaled(216, dpi));
+    EXPECT_EQ(bounds.right - bounds.left, win32::scaled(75, dpi));
+    EXPECT_EQ(bounds.bottom - bounds.top, win32::scaled(25, dpi));
+    EXPECT_EQ(button->Left(), 280);
+    EXPECT_EQ(button->Width(), 75);
+    EXPECT_EQ(label->Left(), 312);
+    EXPECT_GT(label->Height() * dpi, labelHeight * before) << "the label's font grew";
+    EXPECT_EQ(SendMessageW(list->peer().hwnd, LB_GETITEMHEIGHT, 0, 0), win32::scaled(20, dpi));
+
+    LOGFONTW font{};
+    const auto handle =
+        reinterpret_cast<HFONT>(SendMessageW(button->peer().hwnd, WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectW(handle, sizeof font, &font), static_cast<int>(sizeof font));
+    EXPECT_EQ(font.lfHeight, win32::scaled(-17, dpi));
+
+    RECT window{};
+    GetWindowRect(form->peer().hwnd, &window);
+    EXPECT_EQ(window.left, 10);
+    EXPECT_EQ(window.top, 20);
+    const SIZE outer = win32::outerSize(form->peer().hwnd, 640, 480, dpi);
+    EXPECT_EQ(window.right - window.left, outer.cx);
+    EXPECT_EQ(window.bottom - window.top, outer.cy);
 }
 
 TEST(AnsiNames, AreTakenOnlyWhenTheCodePageHoldsEveryCharacter) {

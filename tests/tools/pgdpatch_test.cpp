@@ -393,6 +393,28 @@ TEST_F(Pgdpatch, BothToolsHaveTheSameManners) {
     }
 }
 
+// Every status but 0 is told: also help and version text that cannot be written.
+TEST_F(Pgdpatch, HelpAndVersionToAFullStandardOutputSaySo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#else
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode))
+        GTEST_SKIP() << "/dev/full is missing or not a character device on this machine";
+    for (const auto& [program, name] :
+         {std::pair{ListerPath, "pgdlist"}, std::pair{PatcherPath, "pgdpatch"}})
+        for (const char* option : {"--help", "--version"}) {
+            test::RunOptions options;
+            options.stdoutPath = "/dev/full";
+            const Outcome result = test::runProgram(program, {option}, options);
+            EXPECT_EQ(result.status, 3) << name << " " << option;
+            EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: " +
+                                      std::strerror(ENOSPC) + "\n")
+                << option;
+        }
+#endif
+}
+
 TEST_F(Pgdpatch, PgdlistWritesStandardOutputForADash) {
     const std::string path = (work / "list.txt").string();
     ASSERT_EQ(run(ListerPath, {"--game", game.path().string(), "-o", path}).status, 0);
@@ -523,10 +545,11 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     const std::string path = (work / "typo.txt").string();
     demo::writeBytes(path, withUnit(text, lines[1], "9999"));
     const std::string last = std::to_string(catalogue()->lastUnit());
-    const std::string says = path + ": line " + std::to_string(lines[1].line) +
-                             ": unit 9999 is not in the equipment catalogue, which holds units 1 "
-                             "to " +
-                             last;
+    const auto saysOf = [&](const UnitLineAt& at) {
+        return path + ": line " + std::to_string(at.line) +
+               ": unit 9999 is not in the equipment catalogue, which holds units 1 to " + last;
+    };
+    const std::string says = saysOf(lines[1]);
 
     Outcome result = patch({path});
     EXPECT_EQ(result.status, 1);
@@ -556,6 +579,27 @@ TEST_F(Pgdpatch, AUnitTheEquipmentFileDoesNotHoldIsRefusedUnlessForced) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, ": line " + std::to_string(now[300].line) + ": unit 9999 "))
         << result.err;
+
+    // A file of such numbers only, for the game as it was: refused once, for
+    // its first line; forced, its warnings summed up.
+    demo::writeBytes(exe, original);
+    std::string typos = text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        typos = withUnit(typos, *line, "9999");
+    demo::writeBytes(path, typos);
+    result = patch({path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pgdpatch: " + saysOf(lines[0]) +
+                              " (and 450 more lines like it); --force applies it "
+                              "all the same\n");
+    result = patch({"--force", "--dry-run", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.err.starts_with("pgdpatch: warning: " + saysOf(lines[0]) + "\n"))
+        << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("\npgdpatch: warning: " + path + ": and 448 more lines like it\n"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 4) << result.err;
 }
 
 TEST_F(Pgdpatch, RepeatedWarningsOfAKindAreSummedUpAfterTheFirstFew) {

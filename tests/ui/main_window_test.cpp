@@ -20,6 +20,10 @@
 #include <map>
 #include <memory>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using namespace rivure;
 using namespace rivure::test;
 
@@ -321,6 +325,51 @@ class MainWindowTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(shows.mainWindowShows, 0);
     }
+
+#ifndef _WIN32
+    // An equipment file that is a device or a pipe is one that cannot be read:
+    // never a catalogue of empty names, never a wait on the pipe.
+    void equipmentFileThatIsADeviceOrAPipeIsTheFatalFileError_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("a link to /dev/zero") << false;
+        QTest::newRow("a named pipe") << true;
+    }
+    void equipmentFileThatIsADeviceOrAPipeIsTheFatalFileError() {
+        QFETCH(bool, pipe);
+        Installation game;
+        game.write();
+        std::filesystem::remove(game.equipment());
+        if (pipe)
+            QCOMPARE(::mkfifo(game.equipment().c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", game.equipment());
+        ShowRecorder shows;
+        ModalAnswers answers;
+        ShownBox box;
+        answers.expectMessageBox(&box);
+        TApplication application("/game/RIVURE/rivure");
+        QCOMPARE(RunEditor(application, game.ownPath()), 0);
+        QVERIFY(answers.allAnswered());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(box.title, QString("Fatal File Error"));
+        QCOMPARE(box.text, QString("Could not open the Equipment file       closing now"));
+        QCOMPARE(shows.mainWindowShows, 0);
+    }
+
+    // A game executable that is a pipe is not loaded, as a missing one.
+    void gameExecutableThatIsAPipeIsNotLoadedAndNothingIsAsked() {
+        Installation game;
+        game.write();
+        std::filesystem::remove(game.exe());
+        QCOMPARE(::mkfifo(game.exe().c_str(), 0644), 0);
+        ModalAnswers answers;
+        Editor editor(game.ownPath());
+        QVERIFY(editor.startAndShow());
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(editor.form().CurrentLB->Items().Count(), 0);
+        QCOMPARE(editor.state().Purchases.UsedSlots, 0);
+    }
+#endif
 
     void typicalEditEndsInTheFileByteForByte() {
         Installation game;

@@ -44,28 +44,35 @@ TextSize measure(HFONT font, const std::wstring& text) {
     return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
 }
 
+// The control's window in its form's client area, in the form's pixels.
 RECT bounds(const TControl& control) {
-    return {control.Left(), control.Top(), control.Left() + control.Width(),
-            control.Top() + control.Height()};
+    HWND window = control.peer().hwnd;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
 }
 
 // Columns side by side below the caption; each column holds (count +
 // columns - 1) / columns buttons, the rows sharing the height left. The
-// buttons lie in the form, so the group's place is added.
-void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TFont& font,
-                    const RECT& group) {
+// buttons lie in the form, so the group's place is added. The margins are
+// pixels at 96 DPI, scaled.
+void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TRadioGroup& group) {
     const int count = static_cast<int>(buttons.size());
     if (count == 0)
         return;
+    const int dpi = group.Owner().peer().dpi;
+    const RECT place = bounds(group);
     const int perColumn = (count + columns - 1) / columns;
-    const int textHeight = measure(win32::font(font), L"").height;
-    const int buttonWidth = (group.right - group.left - 10) / columns;
-    const int room = group.bottom - group.top - textHeight - 5;
+    const int textHeight = measure(win32::fontOf(group), L"").height;
+    const int buttonWidth = (place.right - place.left - win32::scaled(10, dpi)) / columns;
+    const int room = place.bottom - place.top - textHeight - win32::scaled(5, dpi);
     const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
+    const int topMargin = textHeight + win32::scaled(1, dpi) + (room % perColumn) / 2;
     for (int i = 0; i < count; ++i)
-        SetWindowPos(buttons[i], nullptr, group.left + (i / perColumn) * buttonWidth + 8,
-                     group.top + (i % perColumn) * buttonHeight + topMargin,
+        SetWindowPos(buttons[i], nullptr,
+                     place.left + (i / perColumn) * buttonWidth + win32::scaled(8, dpi),
+                     place.top + (i % perColumn) * buttonHeight + topMargin,
                      std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -103,14 +110,15 @@ void fitLines(TMemo& memo) {
     const int room = format.right - format.left;
     const std::wstring text = win32::windowText(edit);
     const TFont& wanted = win32::effectiveFont(memo);
-    HFONT chosen = win32::font(wanted);
+    const int dpi = memo.Owner().peer().dpi;
+    HFONT chosen = win32::font(wanted, dpi);
     if (room > 0 && widestLine(chosen, text) > room) {
         for (const std::string& face : narrowFontStandIns()) {
             if (!win32::installed(win32::wide(face)))
                 continue;
             TFont narrow = wanted;
             narrow.Name = face;
-            if (HFONT candidate = win32::font(narrow); widestLine(candidate, text) <= room) {
+            if (HFONT candidate = win32::font(narrow, dpi); widestLine(candidate, text) <= room) {
                 chosen = candidate;
                 break;
             }
@@ -124,7 +132,9 @@ void fitLines(TMemo& memo) {
 
 // TLabel
 
-TLabel::TLabel(TForm& Owner) : TControl(Owner, makePeer(Owner, L"STATIC", SS_LEFT | SS_NOPREFIX)) {}
+TLabel::TLabel(TForm& Owner) : TControl(Owner, makePeer(Owner, L"STATIC", SS_LEFT | SS_NOPREFIX)) {
+    peer().refit = [this] { autoSize(); };
+}
 
 std::string TLabel::Caption() const {
     return textOf(peer().hwnd);
@@ -136,8 +146,7 @@ void TLabel::SetCaption(const std::string& caption) {
 }
 
 void TLabel::autoSize() {
-    const TextSize size =
-        measure(win32::font(win32::effectiveFont(*this)), win32::windowText(peer().hwnd));
+    const TextSize size = measure(win32::fontOf(*this), win32::windowText(peer().hwnd));
     SetWindowPos(peer().hwnd, nullptr, 0, 0, std::max(1, size.width), size.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -178,11 +187,10 @@ class TRadioGroup::ItemList final : public TStrings {
     void Add(const std::string& text) override {
         TControl::Peer& peer = group_.peer();
         const bool first = buttons().empty();
-        HWND button =
-            win32::createChild(group_.Owner(), peer, L"BUTTON",
-                               BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) |
-                                   (IsWindowEnabled(peer.hwnd) ? 0 : WS_DISABLED),
-                               0, win32::wide(text), win32::font(win32::effectiveFont(group_)));
+        HWND button = win32::createChild(group_.Owner(), peer, L"BUTTON",
+                                         BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0) |
+                                             (IsWindowEnabled(peer.hwnd) ? 0 : WS_DISABLED),
+                                         0, win32::wide(text), win32::fontOf(group_));
         // The buttons of a group follow one another in the dialog keys' order
         // (a new window comes last among its siblings).
         HWND previous = first ? peer.hwnd : buttons().back();
@@ -234,7 +242,7 @@ TRadioGroup::TRadioGroup(TForm& Owner)
         if (!peer().layoutPending)
             return;
         peer().layoutPending = false;
-        arrangeButtons(items_->buttons(), columns_, win32::effectiveFont(*this), bounds(*this));
+        arrangeButtons(items_->buttons(), columns_, *this);
     };
     peer().command = [this](HWND from, int code) {
         if (code != BN_CLICKED || from == peer().hwnd)
@@ -294,7 +302,7 @@ void TRadioGroup::arrange() {
         peer().layoutPending = true;
         return;
     }
-    arrangeButtons(items_->buttons(), columns_, win32::effectiveFont(*this), bounds(*this));
+    arrangeButtons(items_->buttons(), columns_, *this);
 }
 
 // TListBox
@@ -344,7 +352,7 @@ void TListBox::SetItemIndex(int index) {
 
 void TListBox::SetItemHeight(int height) {
     peer().itemHeight = height;
-    SendMessageW(peer().hwnd, LB_SETITEMHEIGHT, 0, height);
+    SendMessageW(peer().hwnd, LB_SETITEMHEIGHT, 0, win32::scaled(height, Owner().peer().dpi));
 }
 
 // TMemo: a multi-line edit. Its lines are the text's lines, divided by CR LF;
@@ -410,6 +418,7 @@ TMemo::TMemo(TForm& Owner)
         peer().layoutPending = false;
         fitLines(*this);
     };
+    peer().refit = [this] { fitLines(*this); };
 }
 
 TMemo::~TMemo() = default;
@@ -429,14 +438,16 @@ void TMemo::SetScrollBars(TScrollStyle style) {
         return;
     const auto newStyle =
         static_cast<DWORD>((current & ~LONG_PTR{WS_VSCROLL}) | (vertical ? WS_VSCROLL : 0));
-    const int left = Left(), top = Top(), width = Width(), height = Height();
+    const RECT place = bounds(*this);
+    const int left = place.left, top = place.top;
+    const int width = place.right - place.left, height = place.bottom - place.top;
     HWND fresh = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(old, GWL_EXSTYLE)), L"EDIT",
                                  win32::windowText(old).c_str(), newStyle, left, top, width, height,
                                  GetParent(old),
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
                                  GetModuleHandleW(nullptr), nullptr);
     if (!fresh)
-        throw std::runtime_error("cannot create a window of the class EDIT");
+        throw std::runtime_error("Cannot create a window of the class EDIT");
     SetWindowLongPtrW(fresh, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&memo));
     SetWindowPos(fresh, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrW(old, GWLP_USERDATA, 0);

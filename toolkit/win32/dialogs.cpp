@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -34,7 +35,7 @@ FileDialogFunction fileDialogFunction(bool save) {
     FARPROC function =
         library ? GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW") : nullptr;
     if (!function)
-        throw std::runtime_error("cannot open the file dialog: comdlg32.dll is not usable");
+        throw std::runtime_error("Cannot open the file dialog: comdlg32.dll is not usable");
     return reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(function));
 }
 
@@ -68,9 +69,16 @@ std::string TFileName::Text() const {
 bool TFileDialog::run(bool save) {
     const std::wstring title = win32::wide(title_);
     const std::wstring filter = filter_.empty() ? std::wstring() : filterList(filter_);
-    const std::wstring directory = win32::fromAnsi(initialDir_.Bytes());
+    // The directory goes into the file name as a path ending in a backslash,
+    // with no initial directory: Windows 7 and later honour a path there,
+    // while an initial directory equal to the first this program ever gave
+    // is replaced by the folder last used.
+    std::wstring directory = win32::fromAnsi(initialDir_.Bytes());
+    if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/')
+        directory += L'\\';
     // Room for the longest path the wide functions take.
     std::vector<wchar_t> file(32768, L'\0');
+    directory.copy(file.data(), std::min(directory.size(), file.size() - 1));
     for (;;) {
         OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof dialog;
@@ -79,7 +87,6 @@ bool TFileDialog::run(bool save) {
         dialog.lpstrFile = file.data();
         dialog.nMaxFile = static_cast<DWORD>(file.size());
         dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
-        dialog.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
         dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
         const FileDialogFunction runDialog = fileDialogFunction(save);
         BOOL chosen = FALSE;

@@ -53,6 +53,56 @@ LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 
+// The form and its controls at another DPI, the window's top left corner
+// where Windows suggests.
+void rescale(TForm& form, int dpi, const RECT& suggested) {
+    TForm::Peer& peer = form.peer();
+    if (dpi <= 0 || dpi == peer.dpi)
+        return;
+    peer.dpi = dpi;
+    for (TControl* control : peer.controls) {
+        const RECT designed = control->peer().designed;
+        win32::applyFont(*control);
+        control->SetBounds(designed.left, designed.top, designed.right, designed.bottom);
+        if (control->peer().refit)
+            control->peer().refit();
+    }
+    const RECT& outer = peer.designed;
+    const SIZE size = win32::outerSize(peer.hwnd, outer.right, outer.bottom, dpi);
+    SetWindowPos(peer.hwnd, nullptr, suggested.left, suggested.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Minimising the main form minimises the program: the other forms shown go
+// with it and come back with it.
+void minimiseTogether(TForm& form, HWND window, WPARAM how) {
+    if (form.Application().MainForm() != &form)
+        return;
+    struct Change {
+        HWND main;
+        bool minimised;
+    } change{window, how == SIZE_MINIMIZED};
+    if (!change.minimised && how != SIZE_RESTORED && how != SIZE_MAXIMIZED)
+        return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND other, LPARAM data) -> BOOL {
+            const Change& change = *reinterpret_cast<const Change*>(data);
+            TForm* form = isForm(other) && other != change.main ? formOf(other) : nullptr;
+            if (!form)
+                return TRUE;
+            if (change.minimised && IsWindowVisible(other)) {
+                form->peer().hiddenWithMain = true;
+                ShowWindow(other, SW_HIDE);
+            } else if (!change.minimised && form->peer().hiddenWithMain) {
+                form->peer().hiddenWithMain = false;
+                ShowWindow(other, SW_SHOWNOACTIVATE);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+}
+
 LRESULT handleFormMessage(TForm& form, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
@@ -96,6 +146,12 @@ LRESULT handleFormMessage(TForm& form, HWND window, UINT message, WPARAM wParam,
             peer->command(from, HIWORD(wParam));
         return 0;
     }
+    case WM_DPICHANGED:
+        rescale(form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_SIZE:
+        minimiseTogether(form, window, wParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
@@ -144,7 +200,7 @@ void registerClasses() {
     application.lpfnWndProc = DefWindowProcW;
     application.lpszClassName = ApplicationClass;
     if (!RegisterClassExW(&form) || !RegisterClassExW(&application))
-        throw std::runtime_error("cannot register the window classes");
+        throw std::runtime_error("Cannot register the window classes");
     registered = true;
 }
 
@@ -195,38 +251,45 @@ TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     : TComponent(Owner), peer_(std::move(peer)) {
     peer_->control = this;
     Owner.controls_.push_back(this);
+    Owner.peer().controls.push_back(this);
 }
 
 TControl::~TControl() = default;
 
 namespace {
 
-RECT boundsInParent(HWND window) {
+// The control's bounds in its form at 96 DPI: left, top, width, height.
+RECT boundsInParent(const TControl& control) {
+    HWND window = control.peer().hwnd;
     RECT bounds{};
     GetWindowRect(window, &bounds);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&bounds), 2);
-    return bounds;
+    const int dpi = control.Owner().peer().dpi;
+    return {MulDiv(bounds.left, 96, dpi), MulDiv(bounds.top, 96, dpi),
+            MulDiv(bounds.right - bounds.left, 96, dpi),
+            MulDiv(bounds.bottom - bounds.top, 96, dpi)};
 }
 
 } // namespace
 
 int TControl::Left() const {
-    return boundsInParent(peer_->hwnd).left;
+    return boundsInParent(*this).left;
 }
 int TControl::Top() const {
-    return boundsInParent(peer_->hwnd).top;
+    return boundsInParent(*this).top;
 }
 int TControl::Width() const {
-    const RECT bounds = boundsInParent(peer_->hwnd);
-    return bounds.right - bounds.left;
+    return boundsInParent(*this).right;
 }
 int TControl::Height() const {
-    const RECT bounds = boundsInParent(peer_->hwnd);
-    return bounds.bottom - bounds.top;
+    return boundsInParent(*this).bottom;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    MoveWindow(peer_->hwnd, left, top, width, height, TRUE);
+    peer_->designed = {left, top, width, height};
+    const int dpi = Owner().peer().dpi;
+    MoveWindow(peer_->hwnd, win32::scaled(left, dpi), win32::scaled(top, dpi),
+               win32::scaled(width, dpi), win32::scaled(height, dpi), TRUE);
 }
 
 bool TControl::Enabled() const {
@@ -271,12 +334,17 @@ void TControl::SetTabOrder(int order) {
 
 TForm::TForm(TApplication& application)
     : TComponent(*this), application_(application), peer_(std::make_unique<Peer>()) {
-    peer_->hwnd = CreateWindowExW(
-        0, FormClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-        CW_USEDEFAULT, win32::applicationWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The main form (the first) has no owner, and so the taskbar button;
+    // the others are owned by the hidden application window, so that they
+    // have none and still come in front of the main form when clicked.
+    HWND owner = application.MainForm() ? win32::applicationWindow : nullptr;
+    peer_->hwnd = CreateWindowExW(0, FormClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (!peer_->hwnd)
-        throw std::runtime_error("cannot create a window");
+        throw std::runtime_error("Cannot create a window");
     SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    peer_->dpi = win32::dpiOf(peer_->hwnd);
 }
 
 TForm::~TForm() {
@@ -303,23 +371,31 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    SetWindowPos(peer_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    peer_->designed = {left, top, width, height};
+    const SIZE size = win32::outerSize(peer_->hwnd, width, height, peer_->dpi);
+    SetWindowPos(peer_->hwnd, nullptr, win32::scaled(left, peer_->dpi),
+                 win32::scaled(top, peer_->dpi), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     peer_->placed = false;
 }
 
-// The outer size is the defined one; a centred form is centred on the work
-// area (the screen without the taskbar), once, when it is first shown.
+// Once, when the form is first shown: the outer size is the defined one,
+// scaled, grown where the frame is thicker than the design's. A centred form
+// is centred on the work area (the screen without the taskbar); any other
+// goes to its defined place, moved the least distance that keeps it wholly
+// on the work area.
 void TForm::placeOnScreen() {
     peer_->placed = true;
-    int left = left_, top = top_;
-    if (position_ == TPosition::poScreenCenter) {
-        RECT area{};
-        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
-            area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        left = centredStart(area.left, area.right - area.left, width_);
-        top = centredStart(area.top, area.bottom - area.top, height_);
-    }
-    SetWindowPos(peer_->hwnd, nullptr, left, top, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int dpi = peer_->dpi;
+    const SIZE size = win32::outerSize(peer_->hwnd, width_, height_, dpi);
+    const bool centred = position_ == TPosition::poScreenCenter;
+    const POINT defined{win32::scaled(left_, dpi), win32::scaled(top_, dpi)};
+    const RECT wanted{defined.x, defined.y, defined.x + size.cx, defined.y + size.cy};
+    HMONITOR monitor = centred ? MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)
+                               : MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST);
+    const POINT place = win32::placeOnWorkArea(
+        monitor, centred ? std::nullopt : std::optional<POINT>(defined), size);
+    SetWindowPos(peer_->hwnd, nullptr, place.x, place.y, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetFont(const TFont& font) {
@@ -394,7 +470,7 @@ TApplication::TApplication(const std::string& programName)
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!peer_->window)
-        throw std::runtime_error("cannot create the application window");
+        throw std::runtime_error("Cannot create the application window");
     win32::applicationWindow = peer_->window;
     SetWindowLongPtrW(peer_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -3,8 +3,11 @@
 #include "toolkit/shared.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -38,6 +41,22 @@ std::string encode(UINT codePage, DWORD flags, const std::wstring& text, BOOL* u
     WideCharToMultiByte(codePage, flags, text.data(), size, result.data(), length, nullptr,
                         usedDefault);
     return result;
+}
+
+// In their order of preference where a bitmap face cannot be scaled: the
+// design font's advances at the same height, Windows' outline version of
+// MS Sans Serif, then the stand-ins.
+constexpr std::array<const wchar_t*, 4> OutlineFaces = {L"FreeSans", L"Microsoft Sans Serif",
+                                                        L"Liberation Sans", L"Arial"};
+
+bool isOutline(HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    const bool found = GetTextMetricsW(screen, &metrics) != FALSE;
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return found && (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
 }
 
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -79,13 +98,56 @@ std::wstring faceFor(const std::string& name) {
     return face;
 }
 
-// The window to own a modal box: the active form of this thread, else the
-// hidden application window.
+// The window to own a modal box: the active form of this thread, else none.
 HWND modalOwner() {
     HWND active = GetActiveWindow();
     if (active && IsWindowVisible(active))
         return active;
-    return applicationWindow;
+    return nullptr;
+}
+
+// The whole window on the work area of the primary monitor, centred there.
+void centreOnWorkArea(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    const POINT place =
+        placeOnWorkArea(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), std::nullopt, size);
+    SetWindowPos(window, nullptr, place.x, place.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// While an ownerless dialog opens: the first top-level dialog of this thread
+// to be activated is centred on the work area, and again once its loop runs
+// (a file dialog may still change its size after it is activated).
+HHOOK centring = nullptr;
+HWND centred = nullptr;
+UINT_PTR centringAgain = 0;
+
+void CALLBACK centreAgain(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, centringAgain);
+    centringAgain = 0;
+    if (centred && IsWindow(centred))
+        centreOnWorkArea(centred);
+    centred = nullptr;
+}
+
+LRESULT CALLBACK centreDialog(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        auto* window = reinterpret_cast<HWND>(wParam);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == nullptr &&
+            GetAncestor(window, GA_ROOT) == window) {
+            centreOnWorkArea(window);
+            centred = window;
+            if (centringAgain == 0)
+                centringAgain = SetTimer(nullptr, 0, 0, centreAgain);
+            UnhookWindowsHookEx(centring);
+            centring = nullptr;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 struct Disabling {
@@ -145,16 +207,16 @@ std::wstring windowText(HWND window) {
     return text;
 }
 
-HFONT font(const TFont& font) {
-    using Key = std::tuple<std::string, int, TFontCharset>;
+HFONT font(const TFont& font, int dpi) {
+    using Key = std::tuple<std::string, int, TFontCharset, int>;
     static std::map<Key, HFONT> fonts;
-    const Key key{font.Name, font.Height, font.Charset};
+    const Key key{font.Name, font.Height, font.Charset, dpi};
     if (const auto found = fonts.find(key); found != fonts.end())
         return found->second;
     LOGFONTW wanted{};
     // As in LOGFONT: negative, the characters' height; positive, the cell's.
     const FontHeight height = fontHeight(font.Height);
-    wanted.lfHeight = height.cell ? height.pixels : -height.pixels;
+    wanted.lfHeight = scaled(height.cell ? height.pixels : -height.pixels, dpi);
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet =
         static_cast<BYTE>(font.Charset == TFontCharset::Ansi ? ANSI_CHARSET : DEFAULT_CHARSET);
@@ -165,10 +227,97 @@ HFONT font(const TFont& font) {
     const std::wstring face = faceFor(font.Name);
     face.copy(wanted.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
     HFONT created = CreateFontIndirectW(&wanted);
+    // A bitmap face (MS Sans Serif is one) has its sizes for 96 DPI only: at
+    // any other DPI an outline face of the same proportions takes its place.
+    for (std::size_t i = 0; dpi != 96 && created && !isOutline(created) && i < OutlineFaces.size();
+         ++i) {
+        if (!installed(OutlineFaces[i]))
+            continue;
+        LOGFONTW outline = wanted;
+        std::fill(std::begin(outline.lfFaceName), std::end(outline.lfFaceName), L'\0');
+        std::wstring(OutlineFaces[i]).copy(outline.lfFaceName, LF_FACESIZE - 1);
+        if (HFONT candidate = CreateFontIndirectW(&outline)) {
+            DeleteObject(created);
+            created = candidate;
+        }
+    }
     if (!created)
         created = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     fonts.emplace(key, created);
     return created;
+}
+
+HFONT fontOf(const TControl& control) {
+    return font(effectiveFont(control), control.Owner().peer().dpi);
+}
+
+int scaled(int value, int dpi) {
+    return dpi == 96 ? value : MulDiv(value, dpi, 96);
+}
+
+namespace {
+
+// The functions of newer systems, where there are any: Windows 10 1607
+// scales each monitor's windows by its own DPI; older systems have one DPI.
+template <class Function> Function user32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC found = user32 ? GetProcAddress(user32, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+int systemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+} // namespace
+
+POINT placeOnWorkArea(HMONITOR monitor, std::optional<POINT> wanted, SIZE size) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT area{};
+    if (monitor && GetMonitorInfoW(monitor, &info))
+        area = info.rcWork;
+    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+        area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    POINT place = wanted ? *wanted
+                         : POINT{centredStart(area.left, area.right - area.left, size.cx),
+                                 centredStart(area.top, area.bottom - area.top, size.cy)};
+    // The least move that puts it wholly on the area; larger than the area,
+    // its top left corner is the area's.
+    place.x = std::max(area.left, std::min(place.x, area.right - size.cx));
+    place.y = std::max(area.top, std::min(place.y, area.bottom - size.cy));
+    return place;
+}
+
+int dpiOf(HWND window) {
+    using GetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = user32Function<GetDpiForWindow>("GetDpiForWindow");
+    const UINT dpi = forWindow && window ? forWindow(window) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : systemDpi();
+}
+
+SIZE outerSize(HWND window, int width, int height, int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    // The design's frame: 4-px borders and a 19-px caption.
+    const int clientWidth = scaled(width - 2 * 4, dpi);
+    const int clientHeight = scaled(height - 2 * 4 - 19, dpi);
+    RECT frame{0, 0, clientWidth, clientHeight};
+    const BOOL adjusted =
+        adjustForDpi ? adjustForDpi(&frame, style, FALSE, extendedStyle, static_cast<UINT>(dpi))
+                     : AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+    SIZE size{scaled(width, dpi), scaled(height, dpi)};
+    if (adjusted) {
+        size.cx = std::max<LONG>(size.cx, frame.right - frame.left);
+        size.cy = std::max<LONG>(size.cy, frame.bottom - frame.top);
+    }
+    return size;
 }
 
 COLORREF colour(TColor color) {
@@ -197,11 +346,12 @@ HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, 
                                   WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner.hwnd,
                                   reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
     if (!window)
-        throw std::runtime_error("cannot create a window of the class " +
+        throw std::runtime_error("Cannot create a window of the class " +
                                  utf8(std::wstring(windowClass)));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&peer));
     SendMessageW(window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(font ? font : rivure::win32::font(owner.font)), FALSE);
+                 reinterpret_cast<WPARAM>(font ? font : rivure::win32::font(owner.font, owner.dpi)),
+                 FALSE);
     return window;
 }
 
@@ -211,12 +361,13 @@ const TFont& effectiveFont(const TControl& control) {
 
 void applyFont(TControl& control) {
     TControl::Peer& peer = control.peer();
-    const auto handle = reinterpret_cast<WPARAM>(font(effectiveFont(control)));
+    const auto handle = reinterpret_cast<WPARAM>(fontOf(control));
     SendMessageW(peer.hwnd, WM_SETFONT, handle, TRUE);
     for (HWND part : peer.parts)
         SendMessageW(part, WM_SETFONT, handle, TRUE);
     if (peer.itemHeight > 0)
-        SendMessageW(peer.hwnd, LB_SETITEMHEIGHT, 0, peer.itemHeight);
+        SendMessageW(peer.hwnd, LB_SETITEMHEIGHT, 0,
+                     scaled(peer.itemHeight, control.Owner().peer().dpi));
     peer.layoutPending = true;
 }
 
@@ -231,13 +382,24 @@ void runModal(const std::function<void(HWND owner)>& run) {
                     EnableWindow(window, TRUE);
         }
     } enabling{disabling};
+    if (disabling.owner == nullptr && centring == nullptr)
+        centring = SetWindowsHookExW(WH_CBT, centreDialog, nullptr, GetCurrentThreadId());
+    struct Unhooking {
+        ~Unhooking() {
+            if (centring)
+                UnhookWindowsHookEx(centring);
+            centring = nullptr;
+        }
+    } unhooking;
     run(disabling.owner);
 }
 
 int messageBox(const std::wstring& text, const std::wstring& caption, UINT style) {
     int result = IDOK;
     runModal([&](HWND owner) {
-        result = MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+        // Without an owner the box is in front, with a taskbar button.
+        result = MessageBoxW(owner, text.c_str(), caption.c_str(),
+                             owner ? style : style | MB_SETFOREGROUND);
         if (result == 0)
             result = IDOK;
     });

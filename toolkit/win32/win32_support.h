@@ -1,7 +1,12 @@
 #pragma once
 
 // Inside the Win32 backend only: the window objects behind the toolkit's
-// types, text conversions, fonts and the modal rule.
+// types, text conversions, fonts, the screen's scale and the modal rule.
+//
+// The toolkit's positions, sizes and font heights are pixels at 96 DPI. The
+// program is aware of each monitor's DPI: a form shows them multiplied by its
+// monitor's DPI / 96, so that the windows keep their physical size and their
+// text stays sharp on every screen, and again when the DPI changes.
 
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
@@ -17,6 +22,7 @@
 #undef MessageBox
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,11 @@ struct TControl::Peer {
     // memo's face); pending since the control last changed.
     std::function<void()> beforeShow;
     bool layoutPending = false;
+    // What the control's text needs after a change of scale (a label's size,
+    // a memo's face).
+    std::function<void()> refit;
+    // The bounds as given, at 96 DPI: left, top, width and height.
+    RECT designed{};
 };
 
 struct TForm::Peer {
@@ -47,6 +58,13 @@ struct TForm::Peer {
     // The control that had the focus when the form was last active.
     HWND focus = nullptr;
     bool placed = false;
+    // The DPI of the form's monitor, by which its contents are scaled.
+    int dpi = 96;
+    // The place and outer size as given, at 96 DPI: left, top, width, height.
+    RECT designed{};
+    // Hidden because the main form was minimised; shown again with it.
+    bool hiddenWithMain = false;
+    std::vector<TControl*> controls;
     // Control identifiers start above those the dialog keys send (IDOK, IDCANCEL).
     int nextId = 100;
 };
@@ -69,9 +87,25 @@ std::wstring fromAnsi(const std::string& text);
 
 std::wstring windowText(HWND window);
 
-// The font, created once and kept until the process ends. Where the face is
-// not installed, a sans-serif face of the same proportions stands in.
-HFONT font(const TFont& font);
+// value (pixels at 96 DPI) at dpi, rounded as dialog units are.
+int scaled(int value, int dpi);
+// A form's DPI: that of the monitor it is on.
+int dpiOf(HWND window);
+// The outer size of a form whose design has that outer size at 96 DPI with
+// a frame of 4-px borders and a 19-px caption: that size scaled, grown where
+// the window's own frame at dpi is thicker, so that the client area always
+// holds the scaled design.
+SIZE outerSize(HWND window, int width, int height, int dpi);
+
+// Where a window of size goes on the work area of monitor: at wanted (the
+// centre when none) moved the least distance that puts it wholly on it.
+POINT placeOnWorkArea(HMONITOR monitor, std::optional<POINT> wanted, SIZE size);
+
+// The font at dpi, created once and kept until the process ends. Where the
+// face is not installed, a sans-serif face of the same proportions stands in.
+HFONT font(const TFont& font, int dpi);
+// The font a control shows, at its form's DPI.
+HFONT fontOf(const TControl& control);
 // Whether a face of that name is installed.
 bool installed(const std::wstring& face);
 COLORREF colour(TColor color);
@@ -92,7 +126,9 @@ extern HWND applicationWindow;
 
 // Runs a modal dialog or message box with every window of the application
 // disabled meanwhile and enabled again afterwards. run gets the owner to give
-// the dialog: the active form, else the hidden application window.
+// the dialog: the active form, else none; a dialog without an owner (one at
+// start-up, before any form is shown) has a taskbar button of its own and is
+// centred on the work area, in front.
 void runModal(const std::function<void(HWND owner)>& run);
 int messageBox(const std::wstring& text, const std::wstring& caption, UINT style);
 

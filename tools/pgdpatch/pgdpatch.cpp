@@ -297,10 +297,14 @@ std::optional<int> checkUnits(const cli::Parsed& parsed, const std::string& file
         warning.catalogueName = cli::shownName(warning.catalogueName);
         warning.line.name = cli::shownName(warning.line.name);
     }
-    if (const rivure::UnitWarning* refused = rivure::firstRefusal(warnings);
-        refused != nullptr && !parsed.has("--force"))
-        return fail(cli::CannotUse, rivure::unitWarningMessage(file, *refused) +
+    if (const std::vector<const rivure::UnitWarning*> refused = rivure::refusals(warnings);
+        !refused.empty() && !parsed.has("--force")) {
+        std::string more;
+        if (refused.size() > 1)
+            more = " (and " + std::to_string(refused.size() - 1) + " more lines like it)";
+        return fail(cli::CannotUse, rivure::unitWarningMessage(file, *refused.front()) + more +
                                         "; --force applies it all the same");
+    }
     std::vector<std::pair<int, std::string>> lines;
     for (const rivure::UnitWarning& warning : warnings)
         lines.emplace_back(static_cast<int>(warning.problem),
