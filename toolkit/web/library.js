@@ -50,6 +50,25 @@ var RivureToolkit = {
       var own = '"RIVUre Sans", "FreeSans", "Liberation Sans", Arial, sans-serif';
       return name === "MS Sans Serif" || name === "" ? own : '"' + name + '", ' + own;
     },
+    // A memo shows its lines whole where its font would wrap one of them and
+    // the narrow stand-in of the same height fits them all; the memo's font
+    // stays the one it was given.
+    fitMemo: function (record) {
+      var node = record.node;
+      var room = node.clientWidth - 6;
+      if (room <= 0) return;
+      RW.canvas = RW.canvas || document.createElement("canvas");
+      var context = RW.canvas.getContext("2d");
+      var widest = function (family) {
+        context.font = (record.pixels || 13) + "px " + family;
+        return Math.max.apply(null, node.value.split("\n").map(function (line) {
+          return context.measureText(line.replace(/ +$/, "")).width;
+        }));
+      };
+      var given = record.family || node.style.fontFamily;
+      var narrow = '"RIVUre Sans Narrow", "Liberation Sans Narrow", ' + given;
+      node.style.fontFamily = widest(given) > room && widest(narrow) <= room ? narrow : given;
+    },
     cellHeight: function (record) {
       return record.line || Math.ceil((record.pixels || 13) * 1.15);
     },
@@ -638,7 +657,7 @@ var RivureToolkit = {
   rivure_element_set_font: function (id, family, pixels, line, color) {
     var record = RW.elements[id];
     var style = record.node.style;
-    style.fontFamily = RW.family(UTF8ToString(family));
+    style.fontFamily = record.family = RW.family(UTF8ToString(family));
     style.fontSize = pixels + "px";
     record.line = line;
     if (record.kind === 0) style.lineHeight = line + "px";
@@ -786,6 +805,9 @@ var RivureToolkit = {
       node.style.left = Math.max(0, Math.floor((desktop.clientWidth - node.offsetWidth) / 2)) + "px";
       node.style.top = Math.max(0, Math.floor((desktop.clientHeight - node.offsetHeight) / 2)) + "px";
     }
+    record.order.forEach(function (id) {
+      if (RW.elements[id] && RW.elements[id].kind === 4) RW.fitMemo(RW.elements[id]);
+    });
     RW.bringToFront(record);
     if (RW.modal === 0) RW.focusForm(record);
   },
