@@ -87,6 +87,11 @@ class InjectedFaults : public ::testing::Test {
             options.environment = test::faultEnvironment(*fault);
             program = program == PGDPATCH_PATH ? test::InjectablePgdpatch : test::InjectablePgdlist;
         }
+        // Run as another user, the program must lie where that user can reach
+        // it (a build under /root cannot be entered by others).
+        std::string why;
+        if (options.asUser)
+            program = test::programForUser(program, *options.asUser, why).value_or(program);
         options.timeoutSeconds = 10;
         return test::runProgram(program, arguments, options);
     }
@@ -132,6 +137,11 @@ class InjectedFaults : public ::testing::Test {
 #define NEED_ROOT()                                                                                \
     if (::geteuid() != 0)                                                                          \
     GTEST_SKIP() << "needs root to give files to another user"
+
+// The program, or a copy of it, must be one that user can run.
+#define NEED_REACHABLE(program, user)                                                              \
+    if (std::string why; !test::programForUser(program, user, why))                                \
+    GTEST_SKIP() << why
 
 // A backup is a copy of the executable only at its exact size with its list
 // whole: one cut short, or one byte longer, is refused by a patch and by
@@ -314,6 +324,7 @@ TEST_F(InjectedFaults, RestoreMakesAMissingExecutableAgain) {
 // game's owner patches on.
 TEST_F(InjectedFaults, ALockLeftByAnotherUsersKilledRunDoesNotBlock) {
     NEED_ROOT();
+    NEED_REACHABLE(PGDPATCH_PATH, Nobody);
     const std::string file = fileWithout(1, "one.txt");
     const std::string lock = exe.string() + ".lock";
     demo::writeBytes(lock, "");
@@ -434,6 +445,7 @@ TEST_F(InjectedFaults, ASummaryThatCannotBeWrittenAfterAPatchHasAStatusOfItsOwn)
 // An ordinary user's own target keeps its set-group-ID bit.
 TEST_F(InjectedFaults, ATargetKeepsItsSetGroupIdBit) {
     NEED_ROOT();
+    NEED_REACHABLE(PGDLIST_PATH, Nobody);
     const fs::path directory = work / "own";
     fs::create_directory(directory);
     const fs::path target = directory / "list.txt";

@@ -1,5 +1,6 @@
 #include "tools/cli/command_line.h"
 
+#include "platform/path_text.h"
 #include "tools/cli/console.h"
 
 #include "rivure_version.h"
@@ -207,7 +208,7 @@ std::string helpText(const Syntax& syntax, std::string_view about) {
 }
 
 std::string gamePath(std::string_view directory, std::string_view file) {
-    return std::string(directory) + (OnWindows ? '\\' : '/') + std::string(file);
+    return std::string(directory) + PathSeparator + std::string(file);
 }
 
 std::string_view reportHelp() {
