@@ -61,10 +61,16 @@ class TRadioGroup : public TControl {
     class ItemList;
     friend class ItemList;
     void arrange();
+    // Called by the backend where the user may have changed the selection:
+    // raises OnClick if the selection differs from the one last seen, never
+    // while the program sets it. selectionSet notes the program's change.
+    void selectionMayHaveChanged();
+    void selectionSet() { seenIndex_ = ItemIndex(); }
 
     std::unique_ptr<ItemList> items_;
     int columns_ = 1;
     bool settingIndex_ = false;
+    int seenIndex_ = -1;
 };
 
 // A list of rows, not sorted, of which one at a time can be selected.

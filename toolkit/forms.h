@@ -177,6 +177,8 @@ class TForm : public TComponent {
     void insertComponent(TComponent* component) { components_.emplace_back(component); }
     // The controls that take the focus, in tab order (equal orders as created).
     std::vector<TControl*> controlsInTabOrder() const;
+    // The backend's part of SetBounds, once the bounds are noted.
+    void applyBounds();
 
     TApplication& application_;
     std::unique_ptr<Peer> peer_;

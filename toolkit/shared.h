@@ -15,6 +15,21 @@ namespace rivure {
 // than the area keeps its title bar on the screen.
 int centredStart(int areaStart, int areaSize, int size);
 
+// Where a radio group's buttons go, relative to the group of width x height
+// whose caption is textHeight high: columns side by side below the caption,
+// each column filled from top to bottom with (count + columns - 1) / columns
+// buttons, the rows sharing the height left.
+// The margins are the frame's: the width both sides take, the height below
+// the buttons, the gap below the caption and the first column's indent.
+struct ItemPlace {
+    int left, top, width, height;
+};
+struct RadioMargins {
+    int sides = 10, bottom = 5, belowCaption = 1, indent = 8;
+};
+std::vector<ItemPlace> radioItemPlaces(int count, int columns, int width, int height,
+                                       int textHeight, const RadioMargins& margins = {});
+
 // The answers of a message box's buttons in the order they are shown, for
 // its style's button bits; the answer when the box is closed without a
 // button (Escape, its close box).

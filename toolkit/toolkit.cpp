@@ -36,6 +36,19 @@ void TForm::closing() {
         application_.Terminate();
 }
 
+void TForm::SetBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyBounds();
+}
+
+void TForm::Close() {
+    closing();
+    Hide();
+}
+
 void TForm::DoCreate() {
     application_.Dispatch([this] {
         if (OnCreate)
@@ -188,6 +201,66 @@ const std::vector<std::string>& narrowFontStandIns() {
     return faces;
 }
 
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+// A description without a mask after it is no entry; an entry without masks
+// takes every file.
+std::vector<FilterEntry> parseFilter(const std::string& filter) {
+    std::vector<FilterEntry> result;
+    if (filter.empty())
+        return result;
+    const std::vector<std::string> parts = split(filter, '|');
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FilterEntry entry{trimmed(parts[i]), {}};
+        for (const std::string& mask : split(parts[i + 1], ';'))
+            if (std::string one = trimmed(mask); !one.empty())
+                entry.masks.push_back(std::move(one));
+        if (entry.masks.empty())
+            entry.masks.emplace_back("*.*");
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::vector<ItemPlace> radioItemPlaces(int count, int columns, int width, int height,
+                                       int textHeight, const RadioMargins& margins) {
+    std::vector<ItemPlace> places;
+    if (count <= 0)
+        return places;
+    columns = std::max(1, columns);
+    const int perColumn = (count + columns - 1) / columns;
+    const int buttonWidth = (width - margins.sides) / columns;
+    const int room = height - textHeight - margins.bottom;
+    const int buttonHeight = std::max(1, room / perColumn);
+    const int topMargin = textHeight + margins.belowCaption + (room % perColumn) / 2;
+    for (int i = 0; i < count; ++i)
+        places.push_back({(i / perColumn) * buttonWidth + margins.indent,
+                          (i % perColumn) * buttonHeight + topMargin, std::max(1, buttonWidth),
+                          buttonHeight});
+    return places;
+}
+
 int centredStart(int areaStart, int areaSize, int size) {
     return std::max(areaStart, areaStart + (areaSize - size) / 2);
 }
@@ -274,6 +347,17 @@ TColor readableColour(TColor wanted, TColor face, TColor themeText, bool highCon
 
 void TLabel::fontChanged() {
     autoSize();
+}
+
+void TRadioGroup::selectionMayHaveChanged() {
+    const int now = ItemIndex();
+    if (settingIndex_ || now == seenIndex_)
+        return;
+    seenIndex_ = now;
+    Application().Dispatch([this] {
+        if (OnClick)
+            OnClick(this);
+    });
 }
 
 void TRadioGroup::SetColumns(int columns) {

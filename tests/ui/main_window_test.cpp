@@ -218,7 +218,7 @@ class MainWindowTest : public QObject {
         answers.expectFileDialogCancelled([](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Open Equipment File"));
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*)"}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*.*)"}));
         });
         ShownBox box;
         answers.expectMessageBox(&box);
@@ -395,7 +395,7 @@ class MainWindowTest : public QObject {
         answers.expectFileDialog(chosen, [](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Save an ASCII DRAV file"));
             QCOMPARE(dialog->defaultSuffix(), QString("TXT"));
-            QCOMPARE(dialog->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+            QCOMPARE(dialog->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*.*)"}));
         });
         click(form.WriteDRAVBtn);
         QVERIFY(answers.allAnswered());

@@ -347,9 +347,9 @@ class ToolkitTest : public QObject {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("text files") << "Text files (*.txt)|*.txt|All files (*.*)|*.*"
-                                    << QStringList{"Text files (*.txt)", "All files (*)"};
+                                    << QStringList{"Text files (*.txt)", "All files (*.*)"};
         QTest::newRow("equipment") << "Eqp files (*.eqp)|*.eqp|All files (*.*)|*.*"
-                                   << QStringList{"Eqp files (*.eqp)", "All files (*)"};
+                                   << QStringList{"Eqp files (*.eqp)", "All files (*.*)"};
         QTest::newRow("several masks")
             << "Pictures|*.bmp;*.ico" << QStringList{"Pictures (*.bmp *.ico)"};
         QTest::newRow("empty") << "" << QStringList{};
@@ -383,7 +383,7 @@ class ToolkitTest : public QObject {
             QCOMPARE(shown->windowTitle(), QString("Save it"));
             QCOMPARE(shown->acceptMode(), QFileDialog::AcceptSave);
             QVERIFY(shown->testOption(QFileDialog::DontConfirmOverwrite));
-            QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*)"}));
+            QCOMPARE(shown->nameFilters(), (QStringList{"Text files (*.txt)", "All files (*.*)"}));
         });
         QVERIFY(dialog->Execute());
         QCOMPARE(QString::fromStdString(dialog->FileName().Bytes()), dir.filePath("new.TXT"));

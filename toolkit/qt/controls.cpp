@@ -2,6 +2,7 @@
 
 #include "toolkit/qt/qt_support.h"
 #include "toolkit/qt/test_access.h"
+#include "toolkit/shared.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -265,11 +266,7 @@ class TRadioGroup::ItemList final : public TStrings {
                              if (!checked)
                                  return;
                              updateTabStop();
-                             if (!group_.settingIndex_)
-                                 group_.Application().Dispatch([this] {
-                                     if (group_.OnClick)
-                                         group_.OnClick(&group_);
-                                 });
+                             group_.selectionMayHaveChanged();
                          });
     }
 
@@ -287,6 +284,7 @@ class TRadioGroup::ItemList final : public TStrings {
         for (QRadioButton* button : radios)
             delete button;
         radios.clear();
+        group_.selectionSet();
     }
     void Add(const std::string& text) override {
         auto* button = new RadioItem(qt::text(text), qt::widgetOf(group_), radios);
@@ -340,6 +338,7 @@ void TRadioGroup::SetItemIndex(int index) {
         items_->group()->setExclusive(true);
     }
     items_->updateTabStop();
+    selectionSet();
     settingIndex_ = false;
 }
 
@@ -356,22 +355,13 @@ QWidget* qt::radioButton(const TRadioGroup& group, int index) {
     return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
 }
 
-// Columns side by side below the caption; each column holds (count +
-// columns - 1) / columns buttons, the rows sharing the height left.
 void TRadioGroup::arrange() {
-    const int count = items_->Count();
-    if (count == 0)
-        return;
-    const int perColumn = (count + columns_ - 1) / columns_;
     const int textHeight = QFontMetrics(qt::widgetOf(*this)->font()).height();
-    const int buttonWidth = (Width() - 10) / columns_;
-    const int room = Height() - textHeight - 5;
-    const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + 1 + (room % perColumn) / 2;
-    for (int i = 0; i < count; ++i)
-        items_->radios[i]->setGeometry((i / perColumn) * buttonWidth + 8,
-                                       (i % perColumn) * buttonHeight + topMargin,
-                                       std::max(1, buttonWidth), buttonHeight);
+    const std::vector<ItemPlace> places =
+        radioItemPlaces(items_->Count(), columns_, Width(), Height(), textHeight);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        items_->radios[i]->setGeometry(places[i].left, places[i].top, places[i].width,
+                                       places[i].height);
 }
 
 // TListBox

@@ -2,35 +2,14 @@
 
 #include "toolkit/qt/name_filters.h"
 #include "toolkit/qt/qt_support.h"
+#include "toolkit/shared.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QStringList>
 
 namespace rivure {
-
-namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
 
 TFileName TFileName::FromText(const std::string& text) {
     return TFileName(QFile::encodeName(qt::text(text)).toStdString());
@@ -40,39 +19,41 @@ std::string TFileName::Text() const {
     return qt::text(QFile::decodeName(QByteArray::fromStdString(bytes_)));
 }
 
+// Each entry shows its description as given, followed by its masks where
+// the description names none; the masks Qt reads from that text are set
+// again as the entry's own when it is chosen, "*.*" matching every file.
 std::vector<std::string> dialogNameFilters(const std::string& filter) {
     std::vector<std::string> result;
-    if (filter.empty())
-        return result;
-    const std::vector<std::string> parts = split(filter, '|');
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::string masks;
-        for (const std::string& mask : split(parts[i + 1], ';')) {
-            const std::string one = trimmed(mask);
-            if (one.empty())
-                continue;
-            if (!masks.empty())
-                masks += ' ';
-            masks += one == "*.*" ? "*" : one;
+    for (const FilterEntry& entry : parseFilter(filter)) {
+        std::string shown = entry.description;
+        if (shown.empty() || shown.back() != ')' || shown.find('(') == std::string::npos) {
+            std::string masks;
+            for (const std::string& mask : entry.masks)
+                masks += (masks.empty() ? "" : " ") + mask;
+            shown += (shown.empty() ? "(" : " (") + masks + ")";
         }
-        if (masks.empty())
-            masks.push_back('*');
-        // The description usually repeats its masks in parentheses; the
-        // dialog shows the ones it really applies instead.
-        std::string description = trimmed(parts[i]);
-        if (!description.empty() && description.back() == ')') {
-            const std::size_t open = description.rfind('(');
-            if (open != std::string::npos)
-                description = trimmed(description.substr(0, open));
-        }
-        std::string entry = description;
-        if (!entry.empty())
-            entry += ' ';
-        entry.append(1, '(').append(masks).append(1, ')');
-        result.push_back(std::move(entry));
+        result.push_back(std::move(shown));
     }
     return result;
 }
+
+namespace {
+
+// The listing's masks for the chosen entry, as the filter gives them.
+void applyMasks(QFileDialog& dialog, const std::vector<FilterEntry>& entries,
+                const QString& chosen) {
+    const QStringList shown = dialog.nameFilters();
+    const qsizetype index = shown.indexOf(chosen);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (index < 0 || index >= static_cast<qsizetype>(entries.size()) || !model)
+        return;
+    QStringList masks;
+    for (const std::string& mask : entries[static_cast<std::size_t>(index)].masks)
+        masks << (mask == "*.*" ? QStringLiteral("*") : qt::text(mask));
+    model->setNameFilters(masks);
+}
+
+} // namespace
 
 bool TFileDialog::run(bool save) {
     QFileDialog dialog(nullptr, qt::text(title_));
@@ -84,8 +65,13 @@ bool TFileDialog::run(bool save) {
     QStringList filters;
     for (const std::string& entry : dialogNameFilters(filter_))
         filters << qt::text(entry);
-    if (!filters.isEmpty())
+    const std::vector<FilterEntry> entries = parseFilter(filter_);
+    if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&](const QString& chosen) { applyMasks(dialog, entries, chosen); });
+        applyMasks(dialog, entries, filters.first());
+    }
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(qt::text(defaultExt_));
     if (!initialDir_.Empty())

@@ -338,16 +338,12 @@ void TForm::SetCaption(const std::string& caption) {
     peer_->widget->setWindowTitle(qt::text(caption));
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+void TForm::applyBounds() {
     peer_->placed = false;
     if (!peer_->widget->isVisible())
         return;
     peer_->placed = true;
-    peer_->outer = QRect(left, top, width, height);
+    peer_->outer = QRect(left_, top_, width_, height_);
     peer_->widget->setGeometry(
         peer_->outer.marginsRemoved(frameExtents(*peer_->widget).value_or(QMargins())));
 }
@@ -418,11 +414,6 @@ void TForm::Hide() {
 }
 bool TForm::Visible() const {
     return peer_->widget->isVisible();
-}
-
-void TForm::Close() {
-    closing();
-    peer_->widget->hide();
 }
 
 void TForm::ApplyTabOrder() {

@@ -5,9 +5,9 @@
 
 namespace rivure {
 
-// A file dialog's filter ("description|mask|...") in Qt's notation: one
-// "description (masks)" entry per pair, masks divided by spaces, "*.*"
-// meaning every file.
+// A file dialog's filter ("description|mask|...") as the entries Qt's dialog
+// shows: each description as given, its masks added in parentheses where it
+// names none.
 std::vector<std::string> dialogNameFilters(const std::string& filter);
 
 } // namespace rivure

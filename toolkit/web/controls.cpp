@@ -73,33 +73,25 @@ void TButton::SetCaption(const std::string& caption) {
 
 class TRadioGroup::ItemList final : public TStrings {
   public:
-    explicit ItemList(TRadioGroup& group) : items_(group) {}
+    explicit ItemList(TRadioGroup& group) : group_(group), items_(group) {}
     void Clear() override {
         items_.Clear();
-        seen = -1;
+        group_.selectionSet();
     }
     void Add(const std::string& text) override { items_.Add(text); }
     int Count() const override { return items_.Count(); }
     std::string Strings(int index) const override { return items_.Strings(index); }
 
-    // The selection the user last saw raised, to raise a click only for a change.
-    int seen = -1;
-
   private:
+    TRadioGroup& group_;
     ElementItems items_;
 };
 
 TRadioGroup::TRadioGroup(TForm& Owner)
     : TControl(Owner, makePeer(Owner, web::RadioGroup)), items_(std::make_unique<ItemList>(*this)) {
     web::listen(peer().element, [this](int kind) {
-        const int now = ItemIndex();
-        if (kind != web::Change || now == items_->seen || settingIndex_)
-            return;
-        items_->seen = now;
-        Application().Dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
+        if (kind == web::Change)
+            selectionMayHaveChanged();
     });
 }
 
@@ -123,7 +115,7 @@ int TRadioGroup::ItemIndex() const {
 void TRadioGroup::SetItemIndex(int index) {
     settingIndex_ = true;
     rivure_set_item_index(peer().element, index);
-    items_->seen = ItemIndex();
+    selectionSet();
     settingIndex_ = false;
 }
 

@@ -155,12 +155,8 @@ void TForm::SetCaption(const std::string& caption) {
     rivure_element_set_text(peer_->element, caption.c_str());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    rivure_form_set_bounds(peer_->element, left, top, width, height);
+void TForm::applyBounds() {
+    rivure_form_set_bounds(peer_->element, left_, top_, width_, height_);
     peer_->placed = false;
 }
 
@@ -195,11 +191,6 @@ void TForm::Hide() {
 }
 bool TForm::Visible() const {
     return rivure_form_visible(peer_->element) != 0;
-}
-
-void TForm::Close() {
-    closing();
-    rivure_form_hide(peer_->element);
 }
 
 // The focus follows the elements' order in the form: those that take it

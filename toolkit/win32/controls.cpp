@@ -53,27 +53,19 @@ RECT bounds(const TControl& control) {
     return rect;
 }
 
-// Columns side by side below the caption; each column holds (count +
-// columns - 1) / columns buttons, the rows sharing the height left. The
-// buttons lie in the form, so the group's place is added. The margins are
-// pixels at 96 DPI, scaled.
+// The buttons lie in the form, so the group's place is added; the margins
+// are pixels at 96 DPI, scaled.
 void arrangeButtons(const std::vector<HWND>& buttons, int columns, const TRadioGroup& group) {
-    const int count = static_cast<int>(buttons.size());
-    if (count == 0)
-        return;
     const int dpi = group.Owner().peer().dpi;
     const RECT place = bounds(group);
-    const int perColumn = (count + columns - 1) / columns;
-    const int textHeight = measure(win32::fontOf(group), L"").height;
-    const int buttonWidth = (place.right - place.left - win32::scaled(10, dpi)) / columns;
-    const int room = place.bottom - place.top - textHeight - win32::scaled(5, dpi);
-    const int buttonHeight = std::max(1, room / perColumn);
-    const int topMargin = textHeight + win32::scaled(1, dpi) + (room % perColumn) / 2;
-    for (int i = 0; i < count; ++i)
-        SetWindowPos(buttons[i], nullptr,
-                     place.left + (i / perColumn) * buttonWidth + win32::scaled(8, dpi),
-                     place.top + (i % perColumn) * buttonHeight + topMargin,
-                     std::max(1, buttonWidth), buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RadioMargins margins{win32::scaled(10, dpi), win32::scaled(5, dpi), win32::scaled(1, dpi),
+                               win32::scaled(8, dpi)};
+    const std::vector<ItemPlace> places = radioItemPlaces(
+        static_cast<int>(buttons.size()), columns, place.right - place.left,
+        place.bottom - place.top, measure(win32::fontOf(group), L"").height, margins);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        SetWindowPos(buttons[i], nullptr, place.left + places[i].left, place.top + places[i].top,
+                     places[i].width, places[i].height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The widest of the text's lines, trailing spaces aside (a wrapped line
@@ -182,7 +174,7 @@ class TRadioGroup::ItemList final : public TStrings {
         for (HWND button : buttons())
             DestroyWindow(button);
         buttons().clear();
-        checked = -1;
+        group_.selectionSet();
     }
     void Add(const std::string& text) override {
         TControl::Peer& peer = group_.peer();
@@ -228,9 +220,6 @@ class TRadioGroup::ItemList final : public TStrings {
 
     std::vector<HWND>& buttons() { return group_.peer().parts; }
 
-    // The selection the user last saw raised, to raise a click only for a change.
-    int checked = -1;
-
   private:
     TRadioGroup& group_;
 };
@@ -247,15 +236,8 @@ TRadioGroup::TRadioGroup(TForm& Owner)
     peer().command = [this](HWND from, int code) {
         if (code != BN_CLICKED || from == peer().hwnd)
             return;
-        const int now = items_->checkedButton();
         items_->updateTabStops();
-        if (now == items_->checked || settingIndex_)
-            return;
-        items_->checked = now;
-        Application().Dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
+        selectionMayHaveChanged();
     };
 }
 
@@ -282,7 +264,7 @@ void TRadioGroup::SetItemIndex(int index) {
     for (std::size_t i = 0; i < all.size(); ++i)
         SendMessageW(all[i], BM_SETCHECK,
                      static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
-    items_->checked = items_->checkedButton();
+    selectionSet();
     items_->updateTabStops();
     settingIndex_ = false;
 }

@@ -366,15 +366,11 @@ void TForm::SetCaption(const std::string& caption) {
     SetWindowTextW(peer_->hwnd, win32::wide(caption).c_str());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    peer_->designed = {left, top, width, height};
-    const SIZE size = win32::outerSize(peer_->hwnd, width, height, peer_->dpi);
-    SetWindowPos(peer_->hwnd, nullptr, win32::scaled(left, peer_->dpi),
-                 win32::scaled(top, peer_->dpi), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+void TForm::applyBounds() {
+    peer_->designed = {left_, top_, width_, height_};
+    const SIZE size = win32::outerSize(peer_->hwnd, width_, height_, peer_->dpi);
+    SetWindowPos(peer_->hwnd, nullptr, win32::scaled(left_, peer_->dpi),
+                 win32::scaled(top_, peer_->dpi), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     peer_->placed = false;
 }
 
@@ -425,11 +421,6 @@ void TForm::Hide() {
 }
 bool TForm::Visible() const {
     return IsWindowVisible(peer_->hwnd) != FALSE;
-}
-
-void TForm::Close() {
-    closing();
-    ShowWindow(peer_->hwnd, SW_HIDE);
 }
 
 // The dialog keys follow the windows' order among their siblings: the

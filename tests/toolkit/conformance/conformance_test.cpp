@@ -260,6 +260,8 @@ TEST_F(Conformance, KeysInAListSelectTheRowTheyMoveTo) {
         {"Home with none selected", -1, Key::Home, 0},
         {"End", 0, Key::End, 9},
         {"Down", 2, Key::Down, 3},
+        {"PageDown: the last row of the page", 0, Key::PageDown, 4},
+        {"PageUp from the last row", 9, Key::PageUp, 5},
         {"Up", 2, Key::Up, 1},
         {"Up at the top", 0, Key::Up, 0},
         {"Down at the bottom", 9, Key::Down, 9},
@@ -464,6 +466,8 @@ TEST_F(Conformance, TheOpenDialogTakesATypedNameAsTypedAndACancelLeavesTheNameAs
     user.answerFileDialog("no-such-file.eqp", [&](const ShownDialog& dialog) { seen = dialog; });
     ASSERT_TRUE(open->Execute());
     EXPECT_EQ(seen.title, "Open Equipment File");
+    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Eqp files (*.eqp)", "All files (*.*)"}))
+        << "each entry shows its description as given";
     EXPECT_FALSE(seen.refused) << "the name of no file was refused";
     const std::string chosen = open->FileName().Text();
     EXPECT_TRUE(chosen.ends_with("no-such-file.eqp")) << chosen;

@@ -48,6 +48,8 @@ struct ShownBox {
 // be asked again.
 struct ShownDialog {
     std::string title;
+    // The entries of its list of file types, as shown.
+    std::vector<std::string> filters;
     // Whether the dialog refused the name it was given with a message of its
     // own and stayed open.
     bool refused = false;

@@ -200,7 +200,9 @@ class QtDriver final : public Driver {
                 modal->close();
                 return;
             }
-            ShownDialog shown{text(dialog->windowTitle()), false};
+            ShownDialog shown{text(dialog->windowTitle()), {}, false};
+            for (const QString& entry : dialog->nameFilters())
+                shown.filters.push_back(text(entry));
             if (!name) {
                 if (look)
                     look(shown);

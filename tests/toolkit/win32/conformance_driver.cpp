@@ -179,7 +179,17 @@ class Win32Driver final : public Driver {
     void answerFileDialog(std::optional<std::string> name,
                           std::function<void(const ShownDialog&)> look) override {
         expect([name, look](HWND dialog) {
-            ShownDialog shown{text(dialog), false};
+            ShownDialog shown{text(dialog), {}, false};
+            // The file types: the combo box cmb1.
+            if (HWND types = GetDlgItem(dialog, 0x470)) {
+                const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    wchar_t entry[512] = {};
+                    SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(entry));
+                    shown.filters.push_back(win32::utf8(entry));
+                }
+            }
             if (!name) {
                 if (look)
                     look(shown);
