@@ -190,7 +190,7 @@ class WebDriver final : public Driver {
             return R"({"do":"answer","answer":)" + std::to_string(next.answer) + "}";
         }
         if (next.lookAtDialog)
-            next.lookAtDialog({caption, false});
+            next.lookAtDialog({caption, {}, false});
         if (!next.name)
             return R"({"do":"close"})";
         return R"({"do":"type","name":)" + quoted(*next.name) + "}";
