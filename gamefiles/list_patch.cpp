@@ -241,8 +241,8 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
         if (!fileHolds(report.backupPath, originalPieces)) {
             std::remove(report.backupPath.c_str());
             report.error = "cannot make the backup: " + report.backupPath +
-                           ", read back, is not a copy of the executable (the disk does not "
-                           "keep what is written)";
+                           ", read back, is not a copy of the executable (the disk did not "
+                           "keep what was written, or cannot be read)";
             return PatchOutcome::BackupFailed;
         }
         report.backupMade = true;
