@@ -21,7 +21,7 @@ namespace {
 
 int runEditor() {
     const std::string own = rivure::ownProgramPath();
-    rivure::TApplication application(own.empty() ? std::string("rivure") : own);
+    rivure::TApplication application(rivure::TFileName(own.empty() ? std::string("rivure") : own));
     rivure::RunEditor(application, own);
     return 0;
 }

@@ -21,7 +21,9 @@ class TLabel : public TControl {
     void autoSize();
 };
 
-// A push button; a disabled button raises no click.
+// A push button: a click of the mouse, Space or Enter (also the keypad's)
+// on the focused button raises OnClick once per press, however long the key
+// is held. A disabled button raises no click.
 class TButton : public TControl {
   public:
     explicit TButton(TForm& Owner);
@@ -48,7 +50,10 @@ class TRadioGroup : public TControl {
     void SetItemIndex(int index);
 
     void SetBounds(int left, int top, int width, int height) override;
-    // The group's buttons take the focus, never the frame.
+    // The group's buttons take the focus, never the frame. Tab reaches only
+    // the checked button (the first when none is); Up and Left, Down and
+    // Right go to the previous or next enabled button, wrapping around, and
+    // select it as a click does.
     void SetTabOrder(int order) override;
 
     // Raised once for every change of the selection made by the user.
@@ -73,7 +78,11 @@ class TRadioGroup : public TControl {
     int seenIndex_ = -1;
 };
 
-// A list of rows, not sorted, of which one at a time can be selected.
+// A list of rows, not sorted, of which one at a time can be selected. With
+// the focus in the list, Up and Down select the row before or after the
+// selected one, Home and End the first and last, PageUp and PageDown the row
+// a page of rows up or down, and Space the row the keys are on (the first,
+// after the list was filled); each stops at the ends.
 class TListBox : public TControl {
   public:
     explicit TListBox(TForm& Owner);
@@ -93,11 +102,14 @@ class TListBox : public TControl {
 
 enum class TScrollStyle { ssNone, ssVertical };
 
-// Editable multi-line text that wraps at its width.
+// Editable multi-line text that wraps at its width. Tab leaves it for the
+// next tab stop; Escape does nothing in it.
 class TMemo : public TControl {
   public:
     explicit TMemo(TForm& Owner);
     ~TMemo() override;
+    // One line for each line feed (CR LF) of the text; a lone CR or U+2029
+    // is a character of its line. Wrapped lines are not counted.
     TStrings& Lines();
     void SetScrollBars(TScrollStyle style);
 

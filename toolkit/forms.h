@@ -35,7 +35,14 @@ inline constexpr TColor clWindowText = 0x80000008;
 enum class TFontCharset { Default, Ansi };
 
 // A negative Height gives the characters' height in pixels, without the
-// internal leading; a positive one the height of the whole character cell.
+// internal leading; a positive one the height of the whole character cell;
+// 0 the design font's, as -13. A face that is not installed is stood in for
+// by one of the same proportions (FreeSans, Liberation Sans, Arial).
+//
+// Color is drawn as it is where the theme's face is light. On a dark face,
+// or with a high-contrast scheme on, black is drawn in the theme's own text
+// colour and any other colour in one of its hue with a contrast of at least
+// 4.5:1 against the face, so that the text stays readable.
 struct TFont {
     std::string Name = "MS Sans Serif";
     int Height = -13;
@@ -102,6 +109,8 @@ class TControl : public TComponent {
     int Height() const;
     virtual void SetBounds(int left, int top, int width, int height);
 
+    // A disabled control takes no input; one disabled while it has the focus
+    // passes the focus on to the next tab stop first.
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
@@ -145,12 +154,16 @@ class TForm : public TComponent {
 
     // Position and outer size, frame included.
     void SetBounds(int left, int top, int width, int height);
+    // poScreenCenter: centred on the screen's work area when first shown, its
+    // top left kept on the work area where the form is larger.
     void SetPosition(TPosition position) { position_ = position; }
 
     // The font of every control that has none of its own.
     void SetFont(const TFont& font);
 
-    // Shows the form without a modal loop and brings it to the front.
+    // Shows the form without a modal loop and brings it to the front; a
+    // minimised form is restored. The focus goes to the control that had it
+    // last, or to the first tab stop.
     void Show();
     void Hide();
     bool Visible() const;
@@ -213,7 +226,7 @@ class TApplication {
   public:
     // programName: the program file's name or path, the only thing handed
     // to the toolkit.
-    explicit TApplication(const std::string& programName);
+    explicit TApplication(const TFileName& programName);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -273,6 +286,6 @@ class TApplication {
 
 // The title of a program file's name or path (bytes of the file system's
 // code page), as TApplication::Title gives it.
-std::string applicationTitle(const std::string& programName);
+std::string applicationTitle(const TFileName& programName);
 
 } // namespace rivure

@@ -149,8 +149,8 @@ std::string encodeUtf8(const std::u32string& text) {
 
 // The name is cut as text, where no byte of a double-byte character can
 // pass for a backslash.
-std::string applicationTitle(const std::string& programName) {
-    std::u32string name = decodeUtf8(TFileName(programName).Text());
+std::string applicationTitle(const TFileName& programName) {
+    std::u32string name = decodeUtf8(programName.Text());
     const std::size_t slash = name.find_last_of(U"/\\");
     if (slash != std::u32string::npos)
         name.erase(0, slash + 1);

@@ -18,6 +18,13 @@ BASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 # What the editor needs besides to open a real window: Qt's Wayland platform
 # (X11's comes with qt6-base-dev).
 DESKTOP_PACKAGES=(qt6-wayland)
+# What the benchmarks need to build.
+BENCH_PACKAGES=(libbenchmark-dev libxcb-damage0-dev)
+# What the test of the editor's windows under a window manager needs; in CI
+# it must run, not skip.
+WINDOW_MANAGER_PACKAGES=(xvfb openbox x11-utils xdotool)
+# What the Windows build and its runs under Wine need.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 googletest wine wine64)
 
 # The same packages on the other systems the README names, one entry per
 # Debian package (several names separated by blanks; empty: not needed there).
@@ -51,6 +58,7 @@ declare -A PACKAGE_PROBES=(
     [strace]="command strace"
     [zip]="command zip"
     [unzip]="command unzip"
+    [file]="command file"
     [xvfb]="command Xvfb"
     [xauth]="command xauth"
     [xdotool]="command xdotool"
@@ -152,7 +160,18 @@ apt_updated=no
 # there when its probe finds what we use of it, or dpkg has it installed. What
 # is missing is installed with apt-get where that can be done; elsewhere the
 # script stops and says what is missing.
+# With RIVURE_COLLECT_PACKAGES set to a file, it only adds the names to that
+# file, each with its probe, and ends the script: .ci/run asks each stage so
+# for its packages and installs them all at once, so a stage names everything
+# it needs in its first call, before it does anything else.
 need_packages() { # debian-package...
+    if [ -n "${RIVURE_COLLECT_PACKAGES:-}" ]; then
+        local named
+        for named in "$@"; do
+            printf '%s\t%s\n' "$named" "${PACKAGE_PROBES[$named]:-}" >>"$RIVURE_COLLECT_PACKAGES"
+        done
+        exit 0
+    fi
     local missing=() package
     for package in "$@"; do
         if [ -n "${PACKAGE_PROBES[$package]:-}" ] && probe_finds "${PACKAGE_PROBES[$package]}"; then
@@ -200,4 +219,54 @@ configure_and_build() { # build-dir cmake-args...
 # The test build: every target, warnings as errors, in TEST_BUILD.
 build_for_tests() {
     configure_and_build "$TEST_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVURE_WERROR=ON "$@"
+}
+
+# --- Shared by the CI stages -------------------------------------------------
+# One build of each kind per run, so that a stage compiles nothing another
+# stage has compiled already:
+#   build_for_tests      the Linux test build, build-test/ (in CI with the
+#                        benchmarks too): the core, the tools, the editor, the
+#                        tests, tools/demogame
+#   build_windows_tests  the Windows build of the same, build-windows/
+#   wine_prefix_copy DIR a fresh Wine prefix, copied from one made once
+
+# The Windows build (MinGW-w64): the core, the tools, the editor and the tests
+# as .exe, in WINDOWS_BUILD; further arguments go to CMake.
+WINDOWS_BUILD="$ROOT/build-windows"
+build_windows_tests() {
+    "$ROOT/scripts/build-windows" "$WINDOWS_BUILD" "$@"
+}
+
+# Wine's own programs: Debian's wine launcher warns about a missing 32-bit
+# Wine, and our programs are 64-bit.
+WINE_PROGRAM=wine
+WINESERVER_PROGRAM=wineserver
+[ -x /usr/lib/wine/wine64 ] && WINE_PROGRAM=/usr/lib/wine/wine64
+[ -x /usr/lib/wine/wineserver64 ] && WINESERVER_PROGRAM=/usr/lib/wine/wineserver64
+
+# wine_prefix_copy DIR: a fresh Wine prefix in DIR (whatever was there goes),
+# as wineboot makes one with no display and without the Mono and Gecko
+# installers; exports WINEPREFIX. The prefix is made once, in build-wine/, and
+# copied (a second or so, against some 10 s for wineboot); it is made again
+# when Wine's version changed.
+wine_prefix_copy() { # dir
+    local dir="$1" base="$ROOT/build-wine/prefix" version
+    version="$("$WINE_PROGRAM" --version 2>/dev/null || echo unknown)"
+    if [ ! -f "$base.made" ] || [ "$(cat "$base.made")" != "$version" ]; then
+        rm -rf "$base" "$base.made"
+        mkdir -p "$base"
+        echo "Making the Wine prefix build-wine/prefix" >&2
+        (
+            export WINEPREFIX="$base" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+            unset DISPLAY WAYLAND_DISPLAY
+            timeout 300 "$WINE_PROGRAM" wineboot -i >/dev/null 2>&1
+            # The server writes the registry when it ends.
+            timeout 60 "$WINESERVER_PROGRAM" -w 2>/dev/null
+        ) || { echo "wineboot could not make a Wine prefix" >&2; return 1; }
+        echo "$version" >"$base.made"
+    fi
+    rm -rf "$dir"
+    mkdir -p "$(dirname "$dir")"
+    cp -a "$base" "$dir"
+    export WINEPREFIX="$dir"
 }

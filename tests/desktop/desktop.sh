@@ -3,11 +3,10 @@
 # Source it; it needs Xvfb, xdotool, xwininfo (x11-utils) and ImageMagick,
 # and Wine for the Windows programs.
 
-WINE=wine
-WINESERVER=wineserver
-# Debian's wine launcher warns about a missing 32-bit Wine; our programs are 64-bit.
-[ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
-[ -x /usr/lib/wine/wineserver64 ] && WINESERVER=/usr/lib/wine/wineserver64
+# The scripts' own: Wine's programs (WINE_PROGRAM...) and its prefix made once.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
+WINE="$WINE_PROGRAM"
+WINESERVER="$WINESERVER_PROGRAM"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -67,31 +66,29 @@ stopWindowManager() {
     OPENBOX_PID=
 }
 
-# makeWinePrefix DIR [desktop]: a fresh prefix in DIR with Wine's fonts in
+# makeWinePrefix DIR [desktop]: a fresh prefix in DIR (a copy of the one the
+# scripts make once, scripts/lib/common.sh) with Wine's fonts in
 # C:\windows\Fonts (without them "MS Sans Serif" is a wider fallback), and
 # with "desktop" Wine's virtual desktop of the screen's size (without it and
 # without a window manager Wine draws no frames), at the screen's DPI. Leaves
 # one wineserver running for the prefix (stopWine ends it) so that each
 # program starts in a moment.
 makeWinePrefix() {
-    export WINEPREFIX="$1"
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    (
-        unset DISPLAY
-        "$WINESERVER" -p
-        timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
-        if [ "${2:-}" = desktop ]; then
+    wine_prefix_copy "$1"
+    if [ "${2:-}" = desktop ]; then
+        (
+            unset DISPLAY
+            "$WINESERVER" -p
             printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer]' \
                 '"Desktop"="Default"' '' '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' \
                 "\"Default\"=\"${SCREEN_WIDTH}x${SCREEN_HEIGHT}\"" '' >"$WINEPREFIX/desktop.reg"
             timeout 60 "$WINE" regedit /S "$(windowsPath "$WINEPREFIX/desktop.reg")" >/dev/null 2>&1
-        fi
-        # The processes started without a display go; the next program
-        # starts Wine's desktop on the display.
-        timeout 60 "$WINESERVER" -k 2>/dev/null || true
-        timeout 60 "$WINESERVER" -w 2>/dev/null || true
-    )
+            # The processes started without a display go; the next program
+            # starts Wine's desktop on the display.
+            timeout 60 "$WINESERVER" -k 2>/dev/null || true
+            timeout 60 "$WINESERVER" -w 2>/dev/null || true
+        )
+    fi
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     setPrefixDpi

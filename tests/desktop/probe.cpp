@@ -9,7 +9,7 @@
 // Lines of dump (rectangles in pixels of the window's client area, screen
 // points for the mouse):
 //   window  TITLE  left top width height  client=X,Y,W,H  visible= enabled= foreground= dpi=
-//           workarea=X,Y,W,H iconic= owned=
+//           workarea=X,Y,W,H iconic= owned= icon= (-1: not known)
 //   control CLASS  TEXT  left top width height  kind= enabled= visible= checked=
 //           focused= screen=X,Y textwidth= textheight= [count= selected= lines=]
 //   row     LISTLEFT,LISTTOP  INDEX  TEXT
@@ -336,6 +336,9 @@ int dumpWindow(const std::wstring& title) {
         std::fprintf(stderr, "desktop-probe: no window titled \"%s\"\n", utf8(title).c_str());
         return 1;
     }
+    Measurer measuring(top);
+    measurer = &measuring;
+    const ProbeExtent own = measuring.measure(top);
     RECT rect{};
     GetWindowRect(top, &rect);
     RECT client{};
@@ -348,16 +351,14 @@ int dumpWindow(const std::wstring& title) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     std::printf("window\t%s\t%ld\t%ld\t%ld\t%ld\tclient=%ld,%ld,%ld,%ld\tvisible=%d\tenabled=%d"
-                "\tforeground=%d\tdpi=%d\tworkarea=%ld,%ld,%ld,%ld\ticonic=%d\towned=%d\n",
+                "\tforeground=%d\tdpi=%d\tworkarea=%ld,%ld,%ld,%ld\ticonic=%d\towned=%d\ticon=%d\n",
                 escaped(title).c_str(), rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top, origin.x, origin.y, client.right, client.bottom,
                 IsWindowVisible(top) ? 1 : 0, IsWindowEnabled(top) ? 1 : 0,
                 GetForegroundWindow() == top ? 1 : 0, dpi, work.left, work.top,
                 work.right - work.left, work.bottom - work.top, IsIconic(top) ? 1 : 0,
-                GetWindow(top, GW_OWNER) ? 1 : 0);
+                GetWindow(top, GW_OWNER) ? 1 : 0, static_cast<int>(own.icon));
 
-    Measurer measuring(top);
-    measurer = &measuring;
     Dump dump{top, nullptr};
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;

@@ -2,7 +2,8 @@
 // it reads, so that a control's text is measured in the control's own font
 // (a font is a handle of the process that made it). The probe sends the
 // control the registered message below; the hook, on the control's thread,
-// writes the text's extent into the probe's shared mapping.
+// writes the text's extent (and whether the window has an icon) into the
+// probe's shared mapping.
 
 #include <windows.h>
 
@@ -32,6 +33,11 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         }
         SelectObject(dc, previous);
         ReleaseDC(message.hwnd, dc);
+        extent->icon = SendMessageW(message.hwnd, WM_GETICON, ICON_SMALL, 0) ||
+                               SendMessageW(message.hwnd, WM_GETICON, ICON_BIG, 0) ||
+                               GetClassLongPtrW(message.hwnd, GCLP_HICON)
+                           ? 1
+                           : 0;
         UnmapViewOfFile(extent);
     }
     if (mapping)

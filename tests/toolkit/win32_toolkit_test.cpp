@@ -24,7 +24,7 @@ namespace {
 
 class Win32Toolkit : public ::testing::Test {
   protected:
-    TApplication application{"C:\\game\\RIVURE\\RIVURE.EXE"};
+    TApplication application{TFileName("C:\\game\\RIVURE\\RIVURE.EXE")};
     TForm* form = nullptr;
 
     void SetUp() override { application.CreateForm(form); }
@@ -65,7 +65,7 @@ TEST(ApplicationTitle, IsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
          "bc"},
     };
     for (const auto& [path, title] : cases)
-        EXPECT_EQ(applicationTitle(path), title) << path;
+        EXPECT_EQ(applicationTitle(TFileName(path)), title) << path;
 }
 
 TEST_F(Win32Toolkit, RadioGroupRaisesOneClickPerChangeByTheUserAndNoneWhenSet) {
@@ -163,7 +163,7 @@ TEST_F(Win32Toolkit, MemoCountsTheLinesOfItsTextNotTheWrappedOnes) {
 // The help window as the editor makes it: each of its lines is one line of
 // the memo, where MS Sans Serif (Wine's, as on Windows) would wrap some.
 TEST(HelpWindow, ShowsEveryLineOfTheHelpTextWhole) {
-    TApplication application{"C:\\PG\\RIVURE\\RIVURE.EXE"};
+    TApplication application{TFileName("C:\\PG\\RIVURE\\RIVURE.EXE")};
     THelpForm* help = nullptr;
     application.CreateForm(help);
     help->Show();

@@ -43,7 +43,7 @@ struct Editor {
     TForm1& form() { return *frame.Form1; }
     ProgramState& state() { return frame.state(); }
 
-    TApplication application{"/game/RIVURE/rivure"};
+    TApplication application{TFileName("/game/RIVURE/rivure")};
     EditorFrame frame;
 };
 
@@ -222,7 +222,7 @@ class MainWindowTest : public QObject {
         });
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -316,7 +316,7 @@ class MainWindowTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -347,7 +347,7 @@ class MainWindowTest : public QObject {
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
-        TApplication application("/game/RIVURE/rivure");
+        TApplication application(TFileName("/game/RIVURE/rivure"));
         QCOMPARE(RunEditor(application, game.ownPath()), 0);
         QVERIFY(answers.allAnswered());
         QCOMPARE(answers.unexpected(), 0);
@@ -670,7 +670,7 @@ class MainWindowTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    rivure::TApplication toolkit("main_window_test");
+    rivure::TApplication toolkit(TFileName("main_window_test"));
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

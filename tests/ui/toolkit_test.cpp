@@ -40,7 +40,7 @@ class ToolkitTest : public QObject {
     void titleIsTheProgramFileNameUpToItsFirstDot() {
         QFETCH(QString, program);
         QFETCH(QString, title);
-        QCOMPARE(QString::fromStdString(applicationTitle(program.toStdString())), title);
+        QCOMPARE(QString::fromStdString(applicationTitle(TFileName(program.toStdString()))), title);
     }
 
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn_data() {
@@ -56,7 +56,7 @@ class ToolkitTest : public QObject {
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        TApplication application("/opt/pg/RIVURE/Rivure.exe");
+        TApplication application(TFileName("/opt/pg/RIVURE/Rivure.exe"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -91,7 +91,7 @@ class ToolkitTest : public QObject {
     }
 
     void anErrorInTheCreationHandlerIsShownAndTheFormIsCreatedAllTheSame() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
@@ -126,7 +126,7 @@ class ToolkitTest : public QObject {
     }
 
     void messageBoxStyleZeroHasOnlyOkAndNoIcon() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         ModalAnswers answers;
         ShownBox box;
         answers.expectMessageBox(&box);
@@ -138,7 +138,7 @@ class ToolkitTest : public QObject {
     }
 
     void radioGroupClicksOncePerUserChangeAndNeverWhileBuilt() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* group = new TRadioGroup(*form);
@@ -190,7 +190,7 @@ class ToolkitTest : public QObject {
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* group = new TRadioGroup(*form);
@@ -215,7 +215,7 @@ class ToolkitTest : public QObject {
     // A group is one stop of the tab order, at its checked button, or at its
     // first while none is checked; the stop follows the selection.
     void radioGroupIsOneTabStopAtItsCheckedButton() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* before = new TButton(*form);
@@ -268,7 +268,7 @@ class ToolkitTest : public QObject {
     void returnEnterAndSpacePressTheFocusedButton() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -284,7 +284,7 @@ class ToolkitTest : public QObject {
     }
 
     void disabledButtonRaisesNoClick() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* button = new TButton(*form);
@@ -301,7 +301,7 @@ class ToolkitTest : public QObject {
     }
 
     void listBoxRowsStayInOrderAndClearingRemovesTheSelection() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* list = new TListBox(*form);
@@ -327,7 +327,7 @@ class ToolkitTest : public QObject {
     }
 
     void mainFormCloseEndsTheApplicationOtherFormsOnlyHide() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* main = nullptr;
         TForm* other = nullptr;
         application.CreateForm(main);
@@ -365,7 +365,7 @@ class ToolkitTest : public QObject {
     }
 
     void saveDialogAddsTheDefaultExtensionAndAsksNothingBeforeReplacing() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         auto* dialog = new TSaveDialog(*form);
@@ -399,7 +399,7 @@ class ToolkitTest : public QObject {
     }
 
     void fileDialogsOpenInTheInitialDirectory() {
-        TApplication application("rivure");
+        TApplication application(TFileName("rivure"));
         TForm* form = nullptr;
         application.CreateForm(form);
         QTemporaryDir dir;
@@ -430,7 +430,7 @@ class ToolkitTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    rivure::TApplication toolkit("toolkit_test");
+    rivure::TApplication toolkit(TFileName("toolkit_test"));
     ToolkitTest test;
     return QTest::qExec(&test, argc, argv);
 }

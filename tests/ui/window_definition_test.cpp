@@ -36,7 +36,7 @@ struct Editor {
         frame.Form1->Show();
         return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
     }
-    TApplication application{"/game/RIVURE/rivure"};
+    TApplication application{TFileName("/game/RIVURE/rivure")};
     EditorFrame frame;
 };
 
@@ -447,7 +447,7 @@ class WindowDefinitionTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    rivure::TApplication toolkit("window_definition_test");
+    rivure::TApplication toolkit(TFileName("window_definition_test"));
     WindowDefinitionTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,7 +6,8 @@
 #
 #   window_manager_test.sh RIVURE MAKE_DEMO_GAME
 #
-# Exits 77 (skipped) when Xvfb, openbox or the X tools are not installed.
+# Exits 77 (skipped) when Xvfb, openbox or the X tools are not installed,
+# or fails then when RIVURE_REQUIRE_TOOLS is 1 (as in CI).
 set -euo pipefail
 
 RIVURE="$1"
@@ -15,6 +16,10 @@ LAUNCHES=20
 
 for tool in Xvfb openbox xwininfo xprop xdotool; do
     if ! command -v "$tool" >/dev/null; then
+        if [ "${RIVURE_REQUIRE_TOOLS:-}" = 1 ]; then
+            echo "$tool is not installed (Debian: xvfb openbox x11-utils xdotool), and this test must run"
+            exit 1
+        fi
         echo "skipped: $tool is not installed (Debian: xvfb openbox x11-utils xdotool)"
         exit 77
     fi

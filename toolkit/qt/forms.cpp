@@ -436,10 +436,10 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     if (QCoreApplication::instance() == nullptr) {
-        toolkitProgramName = programName.empty() ? std::string("rivure") : programName;
+        toolkitProgramName = programName.Empty() ? std::string("rivure") : programName.Bytes();
         toolkitArgv[0] = toolkitProgramName.data();
         {
             const PlatformStart start(toolkitProgramName);

@@ -207,7 +207,7 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {}
 
 TApplication::~TApplication() = default;

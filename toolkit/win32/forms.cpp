@@ -345,6 +345,7 @@ TForm::TForm(TApplication& application)
         throw std::runtime_error("Cannot create a window");
     SetWindowLongPtrW(peer_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     peer_->dpi = win32::dpiOf(peer_->hwnd);
+    win32::giveIcon(peer_->hwnd);
 }
 
 TForm::~TForm() {
@@ -451,7 +452,7 @@ void TForm::ApplyTabOrder() {
 
 // TApplication
 
-TApplication::TApplication(const std::string& programName)
+TApplication::TApplication(const TFileName& programName)
     : title_(applicationTitle(programName)), peer_(std::make_unique<Peer>()) {
     registerClasses();
     // In the middle of the screen, of no size: dialogs owned by it, opened

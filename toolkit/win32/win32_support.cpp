@@ -127,8 +127,10 @@ UINT_PTR centringAgain = 0;
 void CALLBACK centreAgain(HWND, UINT, UINT_PTR, DWORD) {
     KillTimer(nullptr, centringAgain);
     centringAgain = 0;
-    if (centred && IsWindow(centred))
+    if (centred && IsWindow(centred)) {
         centreOnWorkArea(centred);
+        giveIcon(centred);
+    }
     centred = nullptr;
 }
 
@@ -140,6 +142,7 @@ LRESULT CALLBACK centreDialog(int code, WPARAM wParam, LPARAM lParam) {
         if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == nullptr &&
             GetAncestor(window, GA_ROOT) == window) {
             centreOnWorkArea(window);
+            giveIcon(window);
             centred = window;
             if (centringAgain == 0)
                 centringAgain = SetTimer(nullptr, 0, 0, centreAgain);
@@ -168,6 +171,16 @@ BOOL CALLBACK disableOne(HWND window, LPARAM data) {
 }
 
 } // namespace
+
+void giveIcon(HWND window) {
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    if (HICON icon = LoadIconW(program, MAKEINTRESOURCEW(1)))
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (HANDLE icon =
+            LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                       GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
 
 std::wstring wide(const std::string& text) {
     std::wstring result = decode(CP_UTF8, MB_ERR_INVALID_CHARS, text);

@@ -97,6 +97,10 @@ int dpiOf(HWND window);
 // holds the scaled design.
 SIZE outerSize(HWND window, int width, int height, int dpi);
 
+// The program's icon (its resource 1, where it has one) for a window's title
+// bar, its taskbar button and Alt+Tab.
+void giveIcon(HWND window);
+
 // Where a window of size goes on the work area of monitor: at wanted (the
 // centre when none) moved the least distance that puts it wholly on it.
 POINT placeOnWorkArea(HMONITOR monitor, std::optional<POINT> wanted, SIZE size);

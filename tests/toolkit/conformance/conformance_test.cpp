@@ -26,7 +26,7 @@ namespace {
 class Conformance : public ::testing::Test {
   protected:
     Driver& user = driver();
-    TApplication application{"C:\\PG\\RIVURE\\RIVURE.EXE"};
+    TApplication application{TFileName("C:\\PG\\RIVURE\\RIVURE.EXE")};
     TForm* form = nullptr;
     int unexpectedBefore = 0;
 
