@@ -24,9 +24,8 @@ startDisplay() {
     Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -noreset -nolisten tcp \
         3>"$dir/display-number" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local i
-    for i in $(seq 100); do
-        [ -s "$dir/display-number" ] && break
+    local deadline=$((SECONDS + 20))
+    while [ ! -s "$dir/display-number" ] && [ "$SECONDS" -lt "$deadline" ]; do
         sleep 0.1
     done
     [ -s "$dir/display-number" ] || {
@@ -51,8 +50,8 @@ startWindowManager() {
     command -v openbox >/dev/null || return 1
     openbox --sm-disable >"$1/openbox.log" 2>&1 &
     OPENBOX_PID=$!
-    local i
-    for i in $(seq 50); do
+    local deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
     done
