@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -195,8 +196,13 @@ TEST_F(InjectedFaults, AFileSystemThatDropsWritesLeavesTheGameAsItWas) {
     const std::string file = fileWithout(1, "one.txt");
     test::TempDir where;
     const test::FaultFsMount storage(game.path(), where.path(), {"--drop-writes"});
-    if (!storage.mounted())
+    if (!storage.mounted()) {
+        // In CI (RIVURE_REQUIRE_TOOLS=1) the scripts install what it needs.
+        const char* required = std::getenv("RIVURE_REQUIRE_TOOLS");
+        if (storage.toolMissing() && required != nullptr && std::string(required) == "1")
+            FAIL() << storage.reason();
         GTEST_SKIP() << storage.reason();
+    }
     const test::Outcome result = run(PGDPATCH_PATH, {"--game", where.path().string(), file});
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;

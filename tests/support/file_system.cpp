@@ -67,6 +67,7 @@ FaultFsMount::FaultFsMount(const std::filesystem::path& backing, const std::file
     if (::access(python, X_OK) != 0 ||
         std::system("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") != 0) {
         reason_ = "python3-fusepy is not installed (/usr/bin/python3 cannot import fusepy)";
+        toolMissing_ = true;
         return;
     }
     std::vector<std::string> arguments{python, FAULT_FS_SCRIPT, backing.string(), where.string()};

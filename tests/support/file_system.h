@@ -45,10 +45,14 @@ class FaultFsMount {
 
     bool mounted() const { return mounted_; }
     const std::string& reason() const { return reason_; }
+    // Not mounted for want of a package the scripts install (python3-fusepy),
+    // not of the machine's FUSE.
+    bool toolMissing() const { return toolMissing_; }
 
   private:
     std::filesystem::path where_;
     int process_ = -1;
+    bool toolMissing_ = false;
     bool mounted_ = false;
     std::string reason_;
 };
