@@ -19,7 +19,7 @@
 
 namespace {
 
-int runEditor() {
+int startEditor() {
     const std::string own = rivure::ownProgramPath();
     rivure::TApplication application(rivure::TFileName(own.empty() ? std::string("rivure") : own));
     rivure::RunEditor(application, own);
@@ -32,7 +32,7 @@ int runEditor() {
 // The Windows GUI entry point; its arguments are not used (a GUI program has
 // no console to answer --version on; its version is in its resources).
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return runEditor();
+    return startEditor();
 }
 #else
 int main(int argc, char** argv) {
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     // In the browser main has slept in the event loop's waits, and its return
     // reaches no caller that would end the program: it ends explicitly, so
     // that the page hears of it (Module.onExit).
-    std::exit(runEditor());
+    std::exit(startEditor());
 #else
-    return runEditor();
+    return startEditor();
 #endif
 }
 #endif

@@ -93,7 +93,7 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogu
     return result;
 }
 
-std::string loadMessage(const EquipmentLoadResult& result) {
+std::string equipmentLoadMessage(const EquipmentLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
     case EquipmentLoad::Loaded:

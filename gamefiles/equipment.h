@@ -63,6 +63,6 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogu
 
 // One line for the user on why the equipment file could not be loaded,
 // naming it; empty when it was.
-std::string loadMessage(const EquipmentLoadResult& result);
+std::string equipmentLoadMessage(const EquipmentLoadResult& result);
 
 } // namespace rivure

@@ -154,7 +154,7 @@ ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurc
             result.outcome = ListLoad::NotAFile;
         return result;
     }
-    const ListRead read = readRawList(*file, RawPurchaseList, list);
+    const ListRead read = readGameList(*file, RawPurchaseList, list);
     result.outcome = read.outcome;
     result.error = read.error;
     return result;

@@ -35,7 +35,7 @@ bool opens(const GamePaths& paths, ApplyResult& result, bool missingAllowed = fa
         return true;
     const ListLoad outcome = failure == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
     result = failed(ApplyOutcome::NoExecutable,
-                    loadMessage(ListLoadResult{outcome, failure, paths.GameExePath}));
+                    listLoadMessage(ListLoadResult{outcome, failure, paths.GameExePath}));
     return false;
 }
 
@@ -48,7 +48,9 @@ std::unique_ptr<FileLock> lockGame(const GamePaths& paths, std::chrono::millisec
     return lock;
 }
 
-// What each outcome of the steps below is as an outcome of the use case.
+// What each outcome of the steps below is as an outcome of the use case. The
+// two tables share their shape only: the patch and the restore have outcomes
+// of their own, which their tests and their callers in the core name.
 constexpr std::pair<PatchOutcome, ApplyOutcome> FromPatch[] = {
     {PatchOutcome::Written, ApplyOutcome::Applied},
     {PatchOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},
@@ -110,7 +112,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
     auto game = std::make_unique<GameExecutable>();
     const ListLoadResult load = readGameExecutable(paths.GameExePath, *game);
     if (load.outcome != ListLoad::Loaded) {
-        plan.result = failed(ApplyOutcome::CannotRead, loadMessage(load));
+        plan.result = failed(ApplyOutcome::CannotRead, listLoadMessage(load));
         return plan;
     }
     plan.game = std::move(game);
@@ -130,7 +132,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
     return plan;
 }
 
-ApplyResult applyPlan(const ApplyPlan& plan) {
+ApplyResult carryOut(const ApplyPlan& plan) {
     ApplyResult result;
     const PatchOutcome outcome = writeListIntoGame(*plan.game, plan.raw, result.report);
     if (outcome == PatchOutcome::CheckFailed && !result.report.restored)

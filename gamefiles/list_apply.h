@@ -73,7 +73,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
 
 // Writes a Ready plan of Write mode into the game, with its backup and the
 // check after the write (see writeListIntoGame).
-ApplyResult applyPlan(const ApplyPlan& plan);
+ApplyResult carryOut(const ApplyPlan& plan);
 
 // Puts the backup of the game's executable back over it, under the lock.
 ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWait = PatchLockWait);

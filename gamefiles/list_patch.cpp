@@ -127,7 +127,7 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
         return result;
     MemoryStream memory(
         std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size));
-    const ListRead read = readRawList(memory, scratch->raw, scratch->list);
+    const ListRead read = readGameList(memory, scratch->raw, scratch->list);
     result.outcome = read.outcome;
     if (read.outcome != ListLoad::Loaded)
         return result;
@@ -199,7 +199,7 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
     if ((load.outcome == ListLoad::CannotOpen || load.outcome == ListLoad::CannotRead) &&
         load.error > 0)
         return std::string("it cannot be read: ") + std::strerror(load.error);
-    return "it is no game executable: " + loadMessage(load);
+    return "it is no game executable: " + listLoadMessage(load);
 }
 
 PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
@@ -314,7 +314,7 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
         if (load.outcome == ListLoad::CannotOpen)
             reason = std::string("it cannot be read: ") + std::strerror(load.error);
         else if (load.outcome != ListLoad::Loaded)
-            reason = "it is no game executable: " + loadMessage(load);
+            reason = "it is no game executable: " + listLoadMessage(load);
     }
     // A patch never changes the size: a copy of the executable has its size.
     if (reason.empty() && before && before->regular && before->size != backup->size)

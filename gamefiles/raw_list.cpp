@@ -68,7 +68,7 @@ class ListRegion {
 // marker with its terminator, read before a string reaches ScanEnd, gives the
 // list's offset. The window's end stands for the file's end: a string that it
 // cuts short would end at ScanEnd or later.
-std::int32_t findListOffset(std::span<const unsigned char> window) {
+std::int32_t listOffsetIn(std::span<const unsigned char> window) {
     constexpr std::size_t piece = StringLimit + 1;
     std::size_t position = 0; // where a string of the scan begins, or zero bytes before one
     std::span<const unsigned char> string;
@@ -110,10 +110,10 @@ void decodeListValues(std::span<const unsigned char> bytes, RawList& raw) {
 } // namespace
 
 std::int32_t FindListOffset(ByteStream& file) {
-    return findListOffset(ListRegion(file).window());
+    return listOffsetIn(ListRegion(file).window());
 }
 
-ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
     const ListRegion region(file);
     ListRead read;
     if (file.readError() != 0) {
@@ -122,7 +122,7 @@ ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& l
         read.error = file.readError();
         return read;
     }
-    read.offset = findListOffset(region.window());
+    read.offset = listOffsetIn(region.window());
     if (read.offset == 0)
         return read;
     const std::span<const unsigned char> values = region.list(read.offset);
@@ -137,7 +137,7 @@ ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& l
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
     auto unpacked = std::make_unique<PurchaseList>();
-    const ListLoad outcome = readRawList(file, RawPurchaseList, *unpacked).outcome;
+    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked).outcome;
     return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
 }
 
@@ -228,7 +228,9 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-std::string loadMessage(const ListLoadResult& result) {
+// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
+// message is: each kind of load has outcomes and words of its own.
+std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
     case ListLoad::Loaded:

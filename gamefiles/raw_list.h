@@ -64,7 +64,7 @@ struct ListRead {
 // The list of a game executable: finds it, reads its values and unpacks them.
 // RawPurchaseList is set once the values are read whole (Loaded, DoesNotFit),
 // list only on Loaded; otherwise each is left as it was.
-ListRead readRawList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list);
+ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list);
 
 // Finds and reads the 619 values into RawPurchaseList: true when they were
 // read whole. On false RawPurchaseList is left as it was.
@@ -91,6 +91,6 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw);
 
 // One line for the user on why the list could not be loaded, naming the file;
 // empty when it was.
-std::string loadMessage(const ListLoadResult& result);
+std::string listLoadMessage(const ListLoadResult& result);
 
 } // namespace rivure

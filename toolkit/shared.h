@@ -43,7 +43,7 @@ struct FontHeight {
     int pixels;
     bool cell;
 };
-FontHeight fontHeight(int height);
+FontHeight fontHeightOf(int height);
 
 // The faces that stand in for a font name that is not installed, in order:
 // faces of the same proportions, and for running text faces that keep the

@@ -179,7 +179,7 @@ void TApplication::Terminate() {
         quitLoop();
 }
 
-FontHeight fontHeight(int height) {
+FontHeight fontHeightOf(int height) {
     if (height == 0)
         return {13, false};
     return {height < 0 ? -height : height, height > 0};

@@ -3,6 +3,7 @@
 
 #include "platform/whole_file.h"
 
+#include "platform/descriptor_write.h"
 #include "platform/path_text.h"
 #include "platform/per_platform.h"
 
@@ -22,16 +23,7 @@
 
 namespace rivure {
 
-namespace {
-
-std::size_t totalSize(std::span<const std::string_view> pieces) {
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces)
-        size += piece.size();
-    return size;
-}
-
-bool writeAll(int descriptor, std::span<const std::string_view> pieces) {
+bool writeToDescriptor(int descriptor, std::span<const std::string_view> pieces) {
     for (const std::string_view piece : pieces) {
         const char* next = piece.data();
         std::size_t left = piece.size();
@@ -49,6 +41,15 @@ bool writeAll(int descriptor, std::span<const std::string_view> pieces) {
         }
     }
     return true;
+}
+
+namespace {
+
+std::size_t totalSize(std::span<const std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    return size;
 }
 
 bool syncFile(int descriptor) {
@@ -310,7 +311,7 @@ WriteOutcome writeInPlace(const std::string& path, const std::string& finalPath,
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (!regular && flags >= 0)
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    bool written = writeAll(descriptor, pieces);
+    bool written = writeToDescriptor(descriptor, pieces);
     if (written && regular)
         written = ::ftruncate(descriptor, static_cast<off_t>(totalSize(pieces))) == 0 &&
                   syncFile(descriptor);
@@ -347,7 +348,7 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
         return WriteOutcome::NotWritten;
     };
     std::string reason;
-    if (!writeAll(descriptor, pieces))
+    if (!writeToDescriptor(descriptor, pieces))
         return abandon(cannotWrite(path, errno));
     // After the data: a write by anyone but root clears the set-group-ID bit.
     if (existing != nullptr && !keepAttributes(descriptor, finalPath, *existing, reason))
@@ -419,7 +420,7 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
         // shell's own redirection would have them.
         if (rules.beforeReplace && !rules.beforeReplace(path, error))
             return WriteOutcome::NotWritten;
-        if (writeAll(*descriptor, pieces))
+        if (writeToDescriptor(*descriptor, pieces))
             return WriteOutcome::Written;
         error = cannotWrite(path, errno);
         return WriteOutcome::TargetChanged;

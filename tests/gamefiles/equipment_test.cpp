@@ -168,7 +168,7 @@ TEST(LoadEquipmentFile, AReadThatFailsOrEndsEarlyIsNoCatalogue) {
         EXPECT_EQ(result.outcome, EquipmentLoad::CannotRead);
         EXPECT_EQ(catalogue.EquipmentImage[100], 9) << "the catalogue is left as it was";
         result.path = "Panzequp.eqp";
-        EXPECT_EQ(loadMessage(result), "cannot read Panzequp.eqp: " + c.message);
+        EXPECT_EQ(equipmentLoadMessage(result), "cannot read Panzequp.eqp: " + c.message);
     }
 }
 
@@ -183,7 +183,8 @@ TEST(LoadEquipmentFile, RefusesADeviceOrAPipeWithoutWaiting) {
     for (const std::string& path : {pipe, std::string("/dev/zero")}) {
         const EquipmentLoadResult result = loadEquipmentFile(path, catalogue);
         EXPECT_EQ(result.outcome, EquipmentLoad::NotAFile) << path;
-        EXPECT_EQ(loadMessage(result), "cannot read " + path + ": it is not a regular file");
+        EXPECT_EQ(equipmentLoadMessage(result),
+                  "cannot read " + path + ": it is not a regular file");
     }
 #endif
 }

@@ -21,7 +21,7 @@ struct PathCase {
     std::string equipment;
 };
 
-// The table of Windows paths is tests/windows/path_derivation_test.cpp's.
+// The table of Windows paths is path_derivation_test.cpp's.
 TEST(DeriveGamePaths, PosixPathsUseTheSlash) {
     const std::vector<PathCase> cases{
         {"/home/pg/X/prog", "/home/pg/Exe/Panzer.exe", "/home/pg/Dat/Panzequp.eqp"},

@@ -56,7 +56,7 @@ TEST_F(ListApplyTest, APlanToldWhatChangesAndItsApplyWritesIt) {
         EXPECT_EQ(plan.changes[0].removed.size(), 1u);
         EXPECT_TRUE(exeBytes() == original_);
 
-        const ApplyResult applied = applyPlan(plan);
+        const ApplyResult applied = carryOut(plan);
         ASSERT_EQ(applied.outcome, ApplyOutcome::Applied) << applied.error;
         EXPECT_TRUE(applied.report.backupMade);
         EXPECT_FALSE(exeBytes() == original_);

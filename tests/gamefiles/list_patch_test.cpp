@@ -296,7 +296,7 @@ TEST(ReadGameExecutable, ReadsNoDeviceAndNothingLargerThan64MB) {
     { std::ofstream(dir / "Panzer.exe", std::ios::binary); }
     fs::resize_file(dir / "Panzer.exe", 3'000'000'000ull); // sparse
     EXPECT_EQ(readGameExecutable((dir / "Panzer.exe").string(), game).outcome, ListLoad::TooLarge);
-    EXPECT_EQ(loadMessage({ListLoad::TooLarge, 0, "Exe/Panzer.exe", 0}),
+    EXPECT_EQ(listLoadMessage({ListLoad::TooLarge, 0, "Exe/Panzer.exe", 0}),
               "Exe/Panzer.exe: the file is larger than 64 MB; a game executable is about 1 MB");
 }
 #endif

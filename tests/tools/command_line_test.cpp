@@ -252,7 +252,7 @@ TEST(ExitStatusHelp, GivesEachOfTheToolsStatusesAndNoOther) {
 }
 
 TEST(HelpText, EndsWithWhereToReportAFault) {
-    const std::string help = helpText(Lister, "About.\n");
+    const std::string help = helpPage(Lister, "About.\n");
     EXPECT_TRUE(help.starts_with(usageLine(Lister) + "\n\nAbout.\n\n")) << help;
     EXPECT_NE(help.find(exitStatusHelp(Lister)), std::string::npos) << help;
     EXPECT_TRUE(

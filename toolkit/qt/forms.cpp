@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,36 @@ std::optional<QMargins> x11FrameExtents(xcb_connection_t* connection, xcb_window
     return result;
 }
 
+// Where the X server has the window now, on the root window, in the screen's
+// pixels; nothing when it cannot tell.
+std::optional<QRect> x11WindowGeometry(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_geometry_reply_t* size =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    std::optional<QRect> result;
+    if (size && place)
+        result = QRect(place->dst_x, place->dst_y, size->width, size->height);
+    std::free(size);
+    std::free(place);
+    return result;
+}
+
+// Asks for the window's place and size in the screen's pixels, past Qt, which
+// takes a request for the geometry it believes the window has already for
+// done.
+void x11MoveResize(xcb_connection_t* connection, xcb_window_t window, const QRect& rect) {
+    const std::uint32_t values[] = {
+        static_cast<std::uint32_t>(rect.x()), static_cast<std::uint32_t>(rect.y()),
+        static_cast<std::uint32_t>(rect.width()), static_cast<std::uint32_t>(rect.height())};
+    xcb_configure_window(connection, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
 // Asks the window manager, where it says it answers such a request
 // (_NET_REQUEST_FRAME_EXTENTS), for the frame it will give the window when
 // it is mapped, and waits a moment for the answer.
@@ -153,7 +184,7 @@ std::optional<QMargins> x11RequestFrameExtents(xcb_connection_t* connection, xcb
 // missing, and are wrong while the manager is still building the frame.
 // Elsewhere Qt's margins are taken as they are. Before the window is first
 // mapped (ask), the window manager is asked for the frame it will give.
-std::optional<QMargins> frameExtents(QWidget& window, bool ask = false) {
+std::optional<QMarginsF> frameExtents(QWidget& window, bool ask = false) {
     if (!window.windowHandle())
         return std::nullopt;
 #ifdef RIVURE_QT_X11
@@ -162,12 +193,17 @@ std::optional<QMargins> frameExtents(QWidget& window, bool ask = false) {
         std::optional<QMargins> frame = x11FrameExtents(connection, id);
         if (!frame && ask)
             frame = x11RequestFrameExtents(connection, id);
-        return frame;
+        // The window manager counts in the screen's pixels, the form in
+        // logical ones: a frame of 1 pixel at twice the scale is half a
+        // logical pixel, rounded only with the client's rectangle.
+        if (frame)
+            return QMarginsF(*frame) / window.devicePixelRatioF();
+        return std::nullopt;
     }
 #else
     (void)ask;
 #endif
-    return window.windowHandle()->frameMargins();
+    return QMarginsF(window.windowHandle()->frameMargins());
 }
 
 class FormWidget final : public QWidget {
@@ -198,6 +234,11 @@ class FormWidget final : public QWidget {
     }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
+        if (isVisible())
+            form_.placeOnScreen();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
         if (isVisible())
             form_.placeOnScreen();
     }
@@ -338,48 +379,142 @@ void TForm::SetCaption(const std::string& caption) {
     peer_->widget->setWindowTitle(qt::text(caption));
 }
 
+namespace {
+
+// The available area of the screen the window is on, or of the primary one.
+QRect workArea(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// How long after the frame is known a window manager may still put the window
+// elsewhere than asked, and be asked once more.
+constexpr int CorrectionWindowMs = 3000;
+// When the window is looked at again after the frame became known.
+constexpr int CorrectionLookMs = 250;
+
+} // namespace
+
+// Once the window is mapped: where it is not where it was asked to be (some
+// window managers ignore the first request), it is asked once more, and
+// corrected is set. On X11 the X server's geometry counts, in the screen's
+// pixels; Qt's own holds what was asked.
+void correctOnceMapped(QWidget& window, const QRect& client, bool& corrected) {
+#ifdef RIVURE_QT_X11
+    if (xcb_connection_t* connection = x11Connection()) {
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect wanted(qRound(client.x() * ratio), qRound(client.y() * ratio),
+                           qRound(client.width() * ratio), qRound(client.height() * ratio));
+        const std::optional<QRect> actual = x11WindowGeometry(connection, id);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+        if (actual &&
+            !(near(actual->x(), wanted.x()) && near(actual->y(), wanted.y()) &&
+              near(actual->width(), wanted.width()) && near(actual->height(), wanted.height()))) {
+            corrected = true;
+            x11MoveResize(connection, id, wanted);
+        }
+        return;
+    }
+#endif
+    if (window.geometry() != client) {
+        corrected = true;
+        window.setGeometry(client);
+    }
+}
+
+namespace qt {
+
+FormPlacement placeForm(const QRect& defined, bool centred, const QRect& area,
+                        const QMarginsF& frame) {
+    // The design's frame: a 4-pixel border around a 19-pixel caption.
+    const QSizeF outerSize = QSizeF(defined.size().expandedTo(QSize(1, 1)));
+    const QSizeF designClient = outerSize.shrunkBy(QMarginsF(4, 23, 4, 4)).expandedTo(QSizeF(1, 1));
+    const QSizeF client = outerSize.shrunkBy(frame).expandedTo(designClient);
+    QRectF outer(QPointF(defined.topLeft()), client.grownBy(frame));
+    if (area.isValid()) {
+        if (centred)
+            outer.moveTo(centredStart(area.x(), area.width(), qRound(outer.width())),
+                         centredStart(area.y(), area.height(), qRound(outer.height())));
+        // Moved the least that keeps it on the area; a larger one at its top left.
+        outer.moveTo(
+            std::max<qreal>(area.x(), std::min(outer.x(), area.x() + area.width() - outer.width())),
+            std::max<qreal>(area.y(),
+                            std::min(outer.y(), area.y() + area.height() - outer.height())));
+    }
+    // The client in whole logical pixels, rounded inwards so that the frame
+    // does not reach past the area (at a fractional scale a frame can be a
+    // fraction of a logical pixel), but never below the design's size.
+    const QRectF inside = outer.marginsRemoved(frame);
+    const int left = static_cast<int>(std::ceil(inside.left() - 0.001));
+    const int top = static_cast<int>(std::ceil(inside.top() - 0.001));
+    const int width = std::max(static_cast<int>(std::floor(inside.right() + 0.001)) - left,
+                               static_cast<int>(designClient.width()));
+    const int height = std::max(static_cast<int>(std::floor(inside.bottom() + 0.001)) - top,
+                                static_cast<int>(designClient.height()));
+    return {outer.toRect(), QRect(left, top, width, height)};
+}
+
+} // namespace qt
+
 void TForm::applyBounds() {
     peer_->placed = false;
     if (!peer_->widget->isVisible())
         return;
     peer_->placed = true;
-    peer_->outer = QRect(left_, top_, width_, height_);
-    peer_->widget->setGeometry(
-        peer_->outer.marginsRemoved(frameExtents(*peer_->widget).value_or(QMargins())));
+    peer_->client =
+        qt::placeForm(QRect(left_, top_, width_, height_), false, workArea(*peer_->widget),
+                      frameExtents(*peer_->widget).value_or(QMarginsF()))
+            .client;
+    peer_->widget->setGeometry(peer_->client);
 }
 
-// The outer rectangle is decided when the form is first shown: centred on the
-// screen's available area (and kept on it) or where it was defined. The
-// client gets what remains inside the frame; while the frame the window
-// manager gives is not yet known the client takes the whole rectangle, and
-// when the frame becomes known the client is set again, position and size in
-// one request, so that the frame lands on the rectangle. After that the
-// window is the user's to move and size.
+// The place is decided when the form is first shown: centred on the screen's
+// available area or where it was defined, kept wholly on that area, with the
+// client at least the design's (see qt::placeForm). While the frame the window
+// manager gives is not yet known the client takes the whole rectangle; when
+// the frame becomes known the client is set again, position and size in one
+// request, so that the frame lands on the rectangle. A window manager that
+// then puts the window elsewhere all the same (some ignore the first request)
+// is asked once more, once the window is mapped. After that the window is the
+// user's to move and size.
 void TForm::placeOnScreen() {
     QWidget* window = peer_->widget.get();
-    const std::optional<QMargins> known = frameExtents(*window, !peer_->placed);
-    const QMargins frame = known.value_or(QMargins());
-    if (peer_->placed) {
-        if (peer_->settled || !known || !window->isVisible())
-            return;
-    } else {
-        peer_->placed = true;
-        QRect outer(left_, top_, std::max(1, width_), std::max(1, height_));
-        if (position_ == TPosition::poScreenCenter) {
-            const QScreen* screen =
-                window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-            if (screen) {
-                const QRect area = screen->availableGeometry();
-                outer.moveTo(centredStart(area.x(), area.width(), outer.width()),
-                             centredStart(area.y(), area.height(), outer.height()));
+    const std::optional<QMarginsF> known = frameExtents(*window, !peer_->placed);
+    const auto place = [&] {
+        return qt::placeForm(QRect(left_, top_, width_, height_),
+                             position_ == TPosition::poScreenCenter, workArea(*window),
+                             known.value_or(QMarginsF()))
+            .client;
+    };
+    if (peer_->placed && peer_->settled) {
+        if (known && window->isVisible() && peer_->sinceSettled.elapsed() < CorrectionWindowMs) {
+            // A window manager may state a frame of nothing first and the
+            // real one a moment later (awesome): the client is fitted again.
+            if (*known != peer_->frame) {
+                peer_->frame = *known;
+                peer_->client = place();
+                peer_->corrected = false;
             }
+            if (!peer_->corrected)
+                correctOnceMapped(*window, peer_->client, peer_->corrected);
         }
-        peer_->outer = outer;
+        return;
     }
+    if (peer_->placed && (!known || !window->isVisible()))
+        return;
+    peer_->placed = true;
     peer_->settled = known.has_value();
-    QRect client = peer_->outer.marginsRemoved(frame);
-    client.setSize(client.size().expandedTo(QSize(1, 1)));
-    window->setGeometry(client);
+    if (peer_->settled) {
+        peer_->frame = *known;
+        peer_->sinceSettled.start();
+        // A window manager that ignores the request answers with no event
+        // that says so: look again a moment later.
+        for (const int delay : {CorrectionLookMs, 4 * CorrectionLookMs})
+            QTimer::singleShot(delay, window, [this] { placeOnScreen(); });
+    }
+    peer_->client = place();
+    window->setGeometry(peer_->client);
 }
 
 void TForm::SetFont(const TFont& font) {

@@ -47,7 +47,7 @@ QString fontFamily(const std::string& name, bool narrow) {
 QFont font(const TFont& font, bool narrow) {
     QFont result(fontFamily(font.Name, narrow));
     result.setStyleHint(QFont::SansSerif);
-    const FontHeight height = fontHeight(font.Height);
+    const FontHeight height = fontHeightOf(font.Height);
     result.setPixelSize(std::max(1, height.pixels));
     // A cell height: the largest characters whose cell fits it.
     if (height.cell)

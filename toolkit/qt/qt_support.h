@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QMarginsF>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -29,7 +31,12 @@ struct TForm::Peer {
     // fitted into a frame the window manager gave.
     bool placed = false;
     bool settled = false;
-    QRect outer;
+    // Corrected: once mapped, the window was found elsewhere than asked
+    // (some window managers ignore the first request) and asked again.
+    bool corrected = false;
+    QMarginsF frame;
+    QRect client;
+    QElapsedTimer sinceSettled;
 };
 
 // The Qt application, when this application object started it.

@@ -6,6 +6,10 @@
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
 
+#include <QMargins>
+#include <QMarginsF>
+#include <QRect>
+
 class QWidget;
 
 namespace rivure::qt {
@@ -24,5 +28,21 @@ QWidget* radioButton(const TRadioGroup& group, int index);
 inline QWidget* radioButton(const TRadioGroup* group, int index) {
     return radioButton(*group, index);
 }
+
+// Where a form stands, in logical pixels: its outer rectangle, frame and
+// all, and the client inside it.
+struct FormPlacement {
+    QRect outer;
+    QRect client;
+};
+
+// The placement of a form defined as the outer rectangle defined (centred on
+// area when centred, else where defined), in a frame of the given width: the
+// client keeps at least the design's client area (the outer size less a 4-pixel
+// border and a 19-pixel caption), so a thicker frame makes the outer rectangle
+// larger; the outer rectangle is then moved the least that keeps it wholly on
+// area (at area's top left when it is larger).
+FormPlacement placeForm(const QRect& defined, bool centred, const QRect& area,
+                        const QMarginsF& frame);
 
 } // namespace rivure::qt

@@ -228,7 +228,7 @@ HFONT font(const TFont& font, int dpi) {
         return found->second;
     LOGFONTW wanted{};
     // As in LOGFONT: negative, the characters' height; positive, the cell's.
-    const FontHeight height = fontHeight(font.Height);
+    const FontHeight height = fontHeightOf(font.Height);
     wanted.lfHeight = scaled(height.cell ? height.pixels : -height.pixels, dpi);
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet =
@@ -314,8 +314,9 @@ int dpiOf(HWND window) {
 }
 
 SIZE outerSize(HWND window, int width, int height, int dpi) {
-    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi =
+        user32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     // The design's frame: 4-px borders and a 19-px caption.

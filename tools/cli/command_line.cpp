@@ -11,7 +11,7 @@ namespace rivure::cli {
 
 namespace {
 
-constexpr std::array CommonOptions{
+constexpr std::array SharedOptions{
     Option{"--help", "-h", "", "show this text and exit"},
     Option{"--version", "", "", "show the version and the licence, and exit"},
     Option{"--game", "", "DIR", "use the game in DIR instead of the one this program is in"},
@@ -36,7 +36,7 @@ bool isWindowsSwitch(std::string_view argument) {
 } // namespace
 
 std::span<const Option> commonOptions() {
-    return CommonOptions;
+    return SharedOptions;
 }
 
 bool Parsed::has(std::string_view option) const {
@@ -202,7 +202,7 @@ std::string exitStatusHelp(const Syntax& syntax) {
     return text;
 }
 
-std::string helpText(const Syntax& syntax, std::string_view about) {
+std::string helpPage(const Syntax& syntax, std::string_view about) {
     return usageLine(syntax) + "\n\n" + std::string(about) + "\n" + optionsHelp(syntax) + "\n" +
            exitStatusHelp(syntax) + "\n" + std::string(reportHelp());
 }

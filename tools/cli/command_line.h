@@ -106,7 +106,7 @@ std::string_view reportHelp();
 
 // The whole of --help: the usage line, about (what the tool does), the
 // options, the exit statuses and where to report a fault.
-std::string helpText(const Syntax& syntax, std::string_view about);
+std::string helpPage(const Syntax& syntax, std::string_view about);
 
 // "pgdlist (RIVUre) 0.2"
 std::string versionLine(std::string_view program);

@@ -2,6 +2,8 @@
 
 #include "tools/cli/console.h"
 
+#include "platform/descriptor_write.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,19 +29,8 @@ bool writeBytes(std::FILE* stream, std::string_view bytes) {
     // pieces of its buffer's size.
     if (std::fflush(stream) != 0)
         return false;
-    const int descriptor = fileno(stream);
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
+    const std::string_view pieces[] = {bytes};
+    return writeToDescriptor(fileno(stream), pieces);
 }
 
 bool inOwnConsole() {

@@ -58,7 +58,7 @@ std::string syllableWord(Random& random, int syllables, bool capital) {
     return word;
 }
 
-std::string unitName(std::uint8_t code, Random& random) {
+std::string madeUpUnitName(std::uint8_t code, Random& random) {
     static constexpr std::array<const char*, 18> kinds{
         "Rifles", "Tank",    "Scout",   "AT Gun", "Howitzer",  "Flak",
         "AD Gun", "Bunker",  "Fighter", "Bomber", "Heavy Bmr", "Patrol",
@@ -148,7 +148,7 @@ DemoGame makeDemoGame() {
     for (std::size_t i = codes.size() - 1; i > 0; --i)
         std::swap(codes[i], codes[static_cast<std::size_t>(random.below(static_cast<int>(i + 1)))]);
     for (const std::uint8_t code : codes)
-        game.equipment.push_back({unitName(code, random), code});
+        game.equipment.push_back({madeUpUnitName(code, random), code});
     // A few names with bytes of the Windows ANSI code page.
     game.equipment[2].name = "J\xE4ger 41 Rifles";
     game.equipment[5].name = "\x8Akoda 38 Tank";

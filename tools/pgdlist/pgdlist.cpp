@@ -75,7 +75,7 @@ int run(int argc, char** argv) {
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
     switch (parsed.action) {
     case cli::Parsed::Action::ShowHelp:
-        return show(cli::helpText(Syntax, about()));
+        return show(cli::helpPage(Syntax, about()));
     case cli::Parsed::Action::ShowVersion:
         return show(cli::versionText("pgdlist"));
     case cli::Parsed::Action::BadUsage:
@@ -99,13 +99,13 @@ int run(int argc, char** argv) {
     const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
         return fail(cli::CannotUse,
-                    rivure::loadMessage(listLoad) + cli::placementHint(game, paths));
+                    rivure::listLoadMessage(listLoad) + cli::placementHint(game, paths));
 
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult equipment =
         rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
-        return fail(cli::CannotUse, rivure::loadMessage(equipment));
+        return fail(cli::CannotUse, rivure::equipmentLoadMessage(equipment));
 
     if (output != nullptr && *output != "-") {
         std::string error;

@@ -162,7 +162,7 @@ std::unique_ptr<rivure::EquipmentCatalogue> loadCatalogue(const std::string& pat
     auto equipment = std::make_unique<rivure::EquipmentCatalogue>();
     const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(path, *equipment);
     if (result.outcome != rivure::EquipmentLoad::Loaded) {
-        warn(cli::systemText(rivure::loadMessage(result)) +
+        warn(cli::systemText(rivure::equipmentLoadMessage(result)) +
              "; the units' classes and names are not checked");
         return nullptr;
     }
@@ -212,7 +212,7 @@ int finish(int status) {
 }
 
 // The exit status of each outcome of the apply use case.
-constexpr std::array<std::pair<rivure::ApplyOutcome, int>, 16> StatusOf{{
+constexpr std::array<std::pair<rivure::ApplyOutcome, int>, 16> ExitStatuses{{
     {rivure::ApplyOutcome::Ready, cli::Done},
     {rivure::ApplyOutcome::NothingToChange, cli::Done},
     {rivure::ApplyOutcome::Applied, cli::Done},
@@ -232,7 +232,7 @@ constexpr std::array<std::pair<rivure::ApplyOutcome, int>, 16> StatusOf{{
 }};
 
 int statusOf(rivure::ApplyOutcome outcome) {
-    for (const auto& [listed, status] : StatusOf)
+    for (const auto& [listed, status] : ExitStatuses)
         if (listed == outcome)
             return status;
     return cli::NotWritten;
@@ -358,7 +358,7 @@ int apply(const cli::Parsed& parsed) {
         print("Dry run: nothing was changed.\n");
         return finish(cli::Done);
     }
-    const rivure::ApplyResult applied = rivure::applyPlan(plan);
+    const rivure::ApplyResult applied = rivure::carryOut(plan);
     if (const std::optional<int> status = failure(applied, parsed, *paths))
         return *status;
     const std::string backup = cli::systemText(applied.report.backupPath);
@@ -377,7 +377,7 @@ int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const cli::Parsed parsed = cli::parseCommandLine(Syntax, arguments);
     if (parsed.action == cli::Parsed::Action::ShowHelp)
-        print(cli::helpText(Syntax, about()));
+        print(cli::helpPage(Syntax, about()));
     if (parsed.action == cli::Parsed::Action::ShowVersion)
         print(cli::versionText("pgdpatch"));
     if (parsed.action == cli::Parsed::Action::BadUsage)

@@ -129,7 +129,7 @@ TEST(WindowsBuild, OwnProgramPathIsTheFullPathOfThisExecutable) {
     ASSERT_GE(own.size(), 3u) << own;
     EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(own[0])) && own[1] == ':' && own[2] == '\\')
         << own;
-    const std::string name = "windows_tests.exe";
+    const std::string name = "gamefiles_tests.exe";
     ASSERT_GE(own.size(), name.size());
     EXPECT_EQ(own.substr(own.size() - name.size() - 1), "\\" + name);
     std::FILE* file = std::fopen(own.c_str(), "rb");

@@ -43,6 +43,58 @@ class ToolkitTest : public QObject {
         QCOMPARE(QString::fromStdString(applicationTitle(TFileName(program.toStdString()))), title);
     }
 
+    // Where a form stands for a frame of a given width, in logical pixels:
+    // the client keeps at least the design's (the outer size less a 4-pixel
+    // border and a 19-pixel caption), and the whole stays on the work area,
+    // moved the least.
+    void aFormStandsWhollyOnTheAreaWithAtLeastTheDesignsClient_data() {
+        QTest::addColumn<QRect>("defined");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QMarginsF>("frame");
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("client");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("thin frame: the outer size as defined")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(1, 20, 1, 5)
+            << QRect(320, 272, 640, 480) << QRect(321, 292, 638, 455);
+        QTest::newRow("the design's frame exactly")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(4, 23, 4, 4)
+            << QRect(320, 272, 640, 480) << QRect(324, 295, 632, 453);
+        QTest::newRow("thicker frame: the outer rectangle grows, centred")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF(5, 42, 5, 5)
+            << QRect(319, 262, 642, 500) << QRect(324, 304, 632, 453);
+        QTest::newRow("no frame known yet")
+            << QRect(0, 0, 640, 480) << true << screen << QMarginsF() << QRect(320, 272, 640, 480)
+            << QRect(320, 272, 640, 480);
+        QTest::newRow("at its place")
+            << QRect(235, 195, 496, 424) << false << screen << QMarginsF(1, 20, 1, 5)
+            << QRect(235, 195, 496, 424) << QRect(236, 215, 494, 399);
+        QTest::newRow("moved the least to stay on the area (twice the scale)")
+            << QRect(235, 195, 496, 424) << false << QRect(0, 0, 640, 512)
+            << QMarginsF(0.5, 10, 0.5, 2.5) << QRect(144, 88, 496, 424) << QRect(145, 98, 494, 411);
+        QTest::newRow("centred on a work area below a panel")
+            << QRect(0, 0, 640, 480) << true << QRect(0, 24, 1280, 1000) << QMarginsF(1, 20, 1, 5)
+            << QRect(320, 284, 640, 480) << QRect(321, 304, 638, 455);
+        QTest::newRow("larger than the area: at its top left")
+            << QRect(0, 0, 640, 480) << true << QRect(10, 20, 600, 400) << QMarginsF(1, 20, 1, 5)
+            << QRect(10, 20, 640, 480) << QRect(11, 40, 638, 455);
+        QTest::newRow("a fraction of a pixel of frame: the client rounded inwards")
+            << QRect(0, 0, 640, 480) << true << QRect(0, 0, 640, 512)
+            << QMarginsF(0.5, 10, 0.5, 2.5) << QRect(0, 16, 640, 480) << QRect(1, 26, 638, 467);
+    }
+    void aFormStandsWhollyOnTheAreaWithAtLeastTheDesignsClient() {
+        QFETCH(QRect, defined);
+        QFETCH(bool, centred);
+        QFETCH(QRect, area);
+        QFETCH(QMarginsF, frame);
+        QFETCH(QRect, outer);
+        QFETCH(QRect, client);
+        const qt::FormPlacement placement = qt::placeForm(defined, centred, area, frame);
+        QCOMPARE(placement.outer, outer);
+        QCOMPARE(placement.client, client);
+    }
+
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
