@@ -35,7 +35,7 @@ struct CssFont {
     int line;
 };
 CssFont cssFont(int height) {
-    const FontHeight wanted = fontHeight(height);
+    const FontHeight wanted = fontHeightOf(height);
     if (wanted.cell)
         return {std::max(1, static_cast<int>(wanted.pixels / 1.15 + 0.5)), wanted.pixels};
     return {wanted.pixels, static_cast<int>(std::ceil(wanted.pixels * 1.15))};
