@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,5 +38,16 @@ std::FILE* openForReading(const std::string& path, bool regularOnly, int& error)
 // file system too): writeFile's work, before anything the platform adds.
 WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string_view> pieces,
                             const WriteRules& rules, std::string& error);
+
+// Given by posix/ (links.cpp): the reason given for a link the kernel's rule
+// for links in shared directories forbids following.
+inline constexpr int ForbiddenLink = -1;
+
+// The file that path finally names, following symbolic links: the last name
+// of the chain, which need not exist (a link to a file yet to be made). A
+// chain that reaches one of the process's own descriptors stops there. A
+// link that mayFollow forbids fails with ForbiddenLink.
+bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
+                 int& failure);
 
 } // namespace rivure

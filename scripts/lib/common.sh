@@ -86,6 +86,12 @@ declare -A PACKAGE_PROBES=(
     [libxcb-damage0-dev]="pkg-config xcb-damage"
     [fonts-freefont-ttf]="font FreeSans"
     [fonts-liberation]="font Liberation Sans Narrow"
+    [emscripten]="command em++"
+    [python3-fonttools]="file /usr/lib/python3/dist-packages/fontTools/subset/__init__.py"
+    [nodejs]="command node"
+    [npm]="command npm"
+    [chromium]="command chromium"
+    [firefox-esr]="command firefox-esr"
 )
 
 # True when one of the probes of a package finds it.

@@ -40,7 +40,7 @@ bool TmpfsMount::remountReadOnly() {
 #ifdef FAULT_FS_SCRIPT
 namespace {
 
-bool isMountPoint(const std::filesystem::path& where) {
+[[maybe_unused]] bool isMountPoint(const std::filesystem::path& where) {
     struct stat inside {};
     struct stat parent {};
     return ::stat(where.c_str(), &inside) == 0 &&

@@ -4,6 +4,8 @@
 #include "toolkit/shared.h"
 #include "toolkit/web/web_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -26,12 +28,17 @@ int cssColour(TColor color) {
     return static_cast<int>(((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
 }
 
-// A negative height is the characters' height, which the page's fonts reach
-// at that CSS size; a positive one the whole cell, about a fifth more.
-int cssPixels(int height) {
-    if (height < 0)
-        return -height;
-    return height == 0 ? 13 : height * 5 / 6;
+// A font's Height (shared.h) as the page's font size and line height: the
+// characters' height is the font size, the cell about 1.15 times it.
+struct CssFont {
+    int pixels;
+    int line;
+};
+CssFont cssFont(int height) {
+    const FontHeight wanted = fontHeightOf(height);
+    if (wanted.cell)
+        return {std::max(1, static_cast<int>(wanted.pixels / 1.15 + 0.5)), wanted.pixels};
+    return {wanted.pixels, static_cast<int>(std::ceil(wanted.pixels * 1.15))};
 }
 
 } // namespace
@@ -68,7 +75,8 @@ std::string take(char* text) {
 void applyFont(TControl& control) {
     const TControl::Peer& peer = control.peer();
     const TFont& font = peer.ownFont ? peer.font : control.Owner().peer().font;
-    rivure_element_set_font(peer.element, font.Name.c_str(), cssPixels(font.Height),
+    const CssFont css = cssFont(font.Height);
+    rivure_element_set_font(peer.element, font.Name.c_str(), css.pixels, css.line,
                             cssColour(font.Color));
 }
 

@@ -50,8 +50,27 @@ var RivureToolkit = {
       var own = '"RIVUre Sans", "FreeSans", "Liberation Sans", Arial, sans-serif';
       return name === "MS Sans Serif" || name === "" ? own : '"' + name + '", ' + own;
     },
+    // A memo shows its lines whole where its font would wrap one of them and
+    // the narrow stand-in of the same height fits them all; the memo's font
+    // stays the one it was given.
+    fitMemo: function (record) {
+      var node = record.node;
+      var room = node.clientWidth - 6;
+      if (room <= 0) return;
+      RW.canvas = RW.canvas || document.createElement("canvas");
+      var context = RW.canvas.getContext("2d");
+      var widest = function (family) {
+        context.font = (record.pixels || 13) + "px " + family;
+        return Math.max.apply(null, node.value.split("\n").map(function (line) {
+          return context.measureText(line.replace(/ +$/, "")).width;
+        }));
+      };
+      var given = record.family || node.style.fontFamily;
+      var narrow = '"RIVUre Sans Narrow", "Liberation Sans Narrow", ' + given;
+      node.style.fontFamily = widest(given) > room && widest(narrow) <= room ? narrow : given;
+    },
     cellHeight: function (record) {
-      return Math.ceil((record.pixels || 13) * 1.15);
+      return record.line || Math.ceil((record.pixels || 13) * 1.15);
     },
 
     // Forms
@@ -188,9 +207,9 @@ var RivureToolkit = {
       var before = document.activeElement;
       var owner = RW.topForm();
       RW.modal++;
-      RW.elements.forEach(function (record) {
-        if (record && record.kind === "form") record.node.inert = true;
-      });
+      // The shown forms take no input meanwhile; hidden ones stay as they are.
+      var disabled = RW.visibleForms().filter(function (form) { return !form.node.inert; });
+      disabled.forEach(function (form) { form.node.inert = true; });
       var overlay = document.createElement("div");
       overlay.className = "rw-overlay";
       var box = document.createElement("div");
@@ -224,6 +243,9 @@ var RivureToolkit = {
         }
         box.style.left = Math.max(0, Math.floor(left)) + "px";
         box.style.top = Math.max(0, Math.floor(top)) + "px";
+        // For whoever watches the page (a test's harness), once it is shown.
+        if (typeof Module["onModalShown"] === "function")
+          setTimeout(function () { Module["onModalShown"](box); }, 0);
       };
       return {
         box: box, body: body, buttons: buttons, place: place,
@@ -239,10 +261,7 @@ var RivureToolkit = {
         close: function () {
           overlay.remove();
           RW.modal--;
-          if (RW.modal === 0)
-            RW.elements.forEach(function (record) {
-              if (record && record.kind === "form") record.node.inert = false;
-            });
+          disabled.forEach(function (form) { form.node.inert = false; });
           if (before && before.isConnected && before !== document.body) before.focus({ preventScroll: true });
           else if (RW.topForm()) RW.focusForm(RW.topForm());
         }
@@ -575,15 +594,25 @@ var RivureToolkit = {
     var style = record.node.style;
     style.left = left + "px";
     style.top = top + "px";
-    style.height = height + "px";
     if (record.kind === 0 && record.fitted) return;
+    style.height = height + "px";
     style.width = width + "px";
     if (record.kind === 2) RW.layoutGroup(record);
   },
 
   rivure_element_measure__deps: ["$RW"],
   rivure_element_measure: function (id, what) {
-    var node = RW.elements[id].node;
+    var record = RW.elements[id];
+    var node = record.node;
+    // A label sized to its text in a form not yet shown: measured as its
+    // text would be drawn.
+    if (record.kind === 0 && record.fitted && node.offsetParent === null && what >= 2) {
+      if (what === 3) return record.line || Math.ceil((record.pixels || 13) * 1.15);
+      RW.canvas = RW.canvas || document.createElement("canvas");
+      var context = RW.canvas.getContext("2d");
+      context.font = (record.pixels || 13) + "px " + node.style.fontFamily;
+      return Math.ceil(context.measureText(node.textContent).width);
+    }
     switch (what) {
       case 0: return parseInt(node.style.left, 10) || 0;
       case 1: return parseInt(node.style.top, 10) || 0;
@@ -625,11 +654,13 @@ var RivureToolkit = {
   },
 
   rivure_element_set_font__deps: ["$RW"],
-  rivure_element_set_font: function (id, family, pixels, color) {
+  rivure_element_set_font: function (id, family, pixels, line, color) {
     var record = RW.elements[id];
     var style = record.node.style;
-    style.fontFamily = RW.family(UTF8ToString(family));
+    style.fontFamily = record.family = RW.family(UTF8ToString(family));
     style.fontSize = pixels + "px";
+    record.line = line;
+    if (record.kind === 0) style.lineHeight = line + "px";
     style.color = color < 0 ? "" : "#" + ("00000" + color.toString(16)).slice(-6);
     record.pixels = pixels;
     if (record.kind === 2) RW.layoutGroup(record);
@@ -640,6 +671,7 @@ var RivureToolkit = {
     var record = RW.elements[id];
     record.fitted = true;
     record.node.style.width = "auto";
+    record.node.style.height = "auto";
   },
 
   rivure_items_clear__deps: ["$RW"],
@@ -742,11 +774,15 @@ var RivureToolkit = {
   rivure_set_tab_order__deps: ["$RW"],
   rivure_set_tab_order: function (form, elements, count) {
     var record = RW.elements[form];
+    // The elements follow in the page in this order, for the reading order;
+    // where they overlap, one earlier lies above one later, as the first tab
+    // stop lies above the rest on the desktop.
     record.order = [];
     for (var i = 0; i < count; ++i) {
       var id = HEAP32[(elements >> 2) + i];
       record.order.push(id);
       record.client.appendChild(RW.elements[id].node);
+      RW.elements[id].node.style.zIndex = String(count - i);
     }
   },
 
@@ -769,6 +805,9 @@ var RivureToolkit = {
       node.style.left = Math.max(0, Math.floor((desktop.clientWidth - node.offsetWidth) / 2)) + "px";
       node.style.top = Math.max(0, Math.floor((desktop.clientHeight - node.offsetHeight) / 2)) + "px";
     }
+    record.order.forEach(function (id) {
+      if (RW.elements[id] && RW.elements[id].kind === 4) RW.fitMemo(RW.elements[id]);
+    });
     RW.bringToFront(record);
     if (RW.modal === 0) RW.focusForm(record);
   },

@@ -66,7 +66,7 @@ void rivure_element_set_bounds(int element, int left, int top, int width, int he
 int rivure_element_measure(int element, int what);
 void rivure_element_set_enabled(int element, int enabled);
 int rivure_element_enabled(int element);
-void rivure_element_set_font(int element, const char* family, int pixels, int color);
+void rivure_element_set_font(int element, const char* family, int pixels, int line, int color);
 void rivure_element_fit_text(int element);
 void rivure_items_clear(int element);
 void rivure_items_add(int element, const char* text);
