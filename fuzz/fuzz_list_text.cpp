@@ -3,7 +3,9 @@
 
 #include "dravfile/writer.h"
 #include "fuzz/fuzz_check.h"
+#include "gamefiles/equipment.h"
 #include "model/countries.h"
+#include "model/purchase_table.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
