@@ -2,6 +2,7 @@
 
 #include "model/countries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,25 +47,32 @@ class LineSource {
             line.endOfFile = true;
             return line;
         }
-        int byte = take();
-        if (byte < 0) {
+        const Found found = wholeLine(line.text);
+        if (found == Found::End) {
             line.endOfFile = true;
             return line;
         }
-        while (byte >= 0 && !endsLine(byte)) {
-            if (line.text.size() == MaxLineBytes) {
-                limit_ =
-                    Failure{line.number, "the line is longer than " + std::to_string(MaxLineBytes) +
-                                             " bytes; no line of a DRAV file is"};
+        if (found == Found::NotAtOnce) {
+            int byte = take();
+            if (byte < 0) {
                 line.endOfFile = true;
                 return line;
             }
-            line.text += static_cast<char>(byte);
-            byte = take();
-        }
-        if (limit_) {
-            line.endOfFile = true;
-            return line;
+            while (byte >= 0 && !endsLine(byte)) {
+                if (line.text.size() == MaxLineBytes) {
+                    limit_ = Failure{line.number, "the line is longer than " +
+                                                      std::to_string(MaxLineBytes) +
+                                                      " bytes; no line of a DRAV file is"};
+                    line.endOfFile = true;
+                    return line;
+                }
+                line.text += static_cast<char>(byte);
+                byte = take();
+            }
+            if (limit_) {
+                line.endOfFile = true;
+                return line;
+            }
         }
         // ^Z ends the text for DOS: "END^Z" is the last line.
         std::string_view text = line.text;
@@ -79,6 +87,36 @@ class LineSource {
 
   private:
     enum class Ends { NotYetSeen, Lf, Cr };
+    enum class Found { Line, End, NotAtOnce };
+
+    // The common case at one stroke: once the file's lines end with LF (or
+    // CR LF), a line whose LF is in the stream's buffer, within both bounds,
+    // found with memchr and taken whole. Every other case (the first line, a
+    // file of CRs, a line across the buffer's end, a bound reached) goes byte
+    // by byte through take(), which decides as it always has; End is the end
+    // of the input as take() would have found it.
+    Found wholeLine(std::string& text) {
+        if (ends_ != Ends::Lf || pending_ >= 0 || read_ == MaxFileBytes)
+            return Found::NotAtOnce;
+        std::span<const unsigned char> bytes = in_.buffered();
+        if (bytes.empty())
+            return Found::End;
+        bytes = bytes.first(std::min(bytes.size(), MaxFileBytes - read_));
+        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+        if (lf == nullptr)
+            return Found::NotAtOnce;
+        const std::size_t taken =
+            static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes.data()) + 1;
+        std::size_t length = taken - 1;
+        if (length > 0 && bytes[length - 1] == '\r')
+            --length; // CR LF: the CR is part of the line's end
+        if (length > MaxLineBytes)
+            return Found::NotAtOnce;
+        text.assign(reinterpret_cast<const char*>(bytes.data()), length);
+        in_.consume(taken);
+        read_ += taken;
+        return Found::Line;
+    }
 
     int take() {
         if (pending_ >= 0) {

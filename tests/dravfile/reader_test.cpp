@@ -358,6 +358,52 @@ TEST(ListTextReader, RefusesAFileOver1MBOrALineOver4096BytesNamingTheLine) {
     EXPECT_TRUE(read.ok) << "a line of 4096 bytes: " << read.error.what;
 }
 
+// A file's lines are found a buffer at a time: read from a file (a 64 KB
+// buffer, each line found at once) and from memory (a 4 KB buffer, most lines'
+// ends and every long line across it) the same text reads the same.
+TEST(ListTextReader, ReadsTheSameWhateverTheBufferHolds) {
+    const Lines lines = splitLines(textOf(*smallList()));
+    Lines longName = lines;
+    longName[3] = "     007 " + std::string(4096 - 9, 'n');
+    Lines tooLong = lines;
+    tooLong[3] = "     007 " + std::string(4096 - 8, 'n');
+    Lines crInside = lines;
+    crInside[3] = "     007 Rifle\rTeam\r";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"CR LF", joinLines(lines)},
+        {"LF", joinLines(lines, "\n")},
+        {"CRs inside LF lines", joinLines(crInside, "\n")},
+        {"a line of 4096 bytes before CR LF", joinLines(longName)},
+        {"a line of 4097 bytes before CR LF", joinLines(tooLong)},
+        {"a line of 4097 bytes before LF", joinLines(tooLong, "\n")},
+        {"^Z after END", joinLines(lines) + "\x1A"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const Read fromMemory = readText(c.text);
+        demo::writeBytes(dir / "list.txt", c.text);
+        Read fromFile{false, std::make_unique<ListTextContents>(), {}};
+        fromFile.ok =
+            readListTextFile((dir / "list.txt").string(), *fromFile.contents, fromFile.error);
+        EXPECT_EQ(fromFile.ok, fromMemory.ok) << c.what;
+        EXPECT_EQ(fromFile.error.line, fromMemory.error.line) << c.what;
+        EXPECT_EQ(fromFile.error.what, fromMemory.error.what) << c.what;
+        if (!fromFile.ok || !fromMemory.ok)
+            continue;
+        EXPECT_EQ(fromFile.contents->comment, fromMemory.contents->comment) << c.what;
+        ASSERT_EQ(fromFile.contents->unitLines.size(), fromMemory.contents->unitLines.size());
+        for (std::size_t i = 0; i < fromFile.contents->unitLines.size(); ++i)
+            EXPECT_EQ(fromFile.contents->unitLines[i].name, fromMemory.contents->unitLines[i].name)
+                << c.what;
+        expectSameLists(fromFile.contents->list, fromMemory.contents->list, c.what);
+    }
+    EXPECT_FALSE(readText(joinLines(tooLong)).ok);
+    EXPECT_TRUE(readText(joinLines(longName)).ok);
+}
+
 #ifndef _WIN32
 TEST(ListTextReader, ADeviceThatNeverEndsStopsAtTheBound) {
     ListTextContents contents;
