@@ -211,6 +211,71 @@ TEST_F(InjectedFaults, AFileSystemThatDropsWritesLeavesTheGameAsItWas) {
     EXPECT_EQ(leftovers(), std::set<std::string>{});
 }
 
+// The compares of the executable with what was read and written, before the
+// rename and after it, go through a mapping of the file, or read it where the
+// mapping fails. Each way may fail; the game is never left damaged, and a
+// file cut short under the mapping (at a page's start, so that the compare
+// meets the missing page, which raises SIGBUS) is another program's change,
+// kept.
+struct CompareFault {
+    const char* name;
+    const char* calls;
+    const char* error;
+    bool every;    // every counted call fails, not the first alone
+    bool cutShort; // another program cuts the file short at the first counted call
+    int status;
+    enum { Patched, Original, CutShort } executable;
+};
+
+void PrintTo(const CompareFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+constexpr std::size_t CutTo = 122 * 4096;
+
+const CompareFault CompareFaults[] = {
+    {"AMappingThatFailsIsReadInstead", "mmap", "ENOMEM", true, false, 0, CompareFault::Patched},
+    {"ACompareThatCannotReadWritesNothing", "mmap,pread", "EIO", true, false, 3,
+     CompareFault::Original},
+    {"AFileCutShortUnderTheMappingIsNotWrittenOver", "mmap", "EIO", false, true, 3,
+     CompareFault::CutShort},
+};
+
+class CompareFaultTest : public InjectedFaults,
+                         public ::testing::WithParamInterface<CompareFault> {};
+
+TEST_P(CompareFaultTest, LeavesTheGameWholeAndSaysSo) {
+    NEED_LAYER();
+    const CompareFault& fault = GetParam();
+    demo::writeBytes(backup, original);
+    const std::string patched = patchedBytes(1);
+    const std::string other =
+        fault.cutShort ? "truncate -s " + std::to_string(CutTo) + " '" + exe.string() + "'" : "";
+    const test::Outcome result =
+        patch({fileWithout(1, "one.txt")},
+              test::failing(fault.calls, 1, fault.error, exe.string(), fault.every, other));
+    EXPECT_EQ(result.status, fault.status) << result.err;
+    const std::string now = demo::readBytes(exe);
+    switch (fault.executable) {
+    case CompareFault::Patched:
+        EXPECT_TRUE(now == patched);
+        break;
+    case CompareFault::Original:
+        EXPECT_TRUE(now == original);
+        EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
+        break;
+    case CompareFault::CutShort:
+        EXPECT_TRUE(now == original.substr(0, CutTo));
+        EXPECT_TRUE(contains(result.err, "was changed by another program")) << result.err;
+        break;
+    }
+    EXPECT_TRUE(demo::readBytes(backup) == original);
+    EXPECT_EQ(leftovers(), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Compares, CompareFaultTest, ::testing::ValuesIn(CompareFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // With a good backup in place, writes of the patch that are dropped fail the
 // check; the original is written back, read back, and only then reported.
 TEST_F(InjectedFaults, APutBackIsReadBackBeforeItIsReported) {

@@ -4,9 +4,10 @@
 // the way a failing disk or a full one would. Environment:
 //
 //   RIVURE_FAULT_CALLS  the calls counted: a comma-separated list of names
-//                       (open, close, read, write, fsync, rename, link, unlink,
-//                       fchmod, fchown, ftruncate, fread; fopen counts as
-//                       open, fwrite as write, remove as unlink), or "any"
+//                       (open, close, read, pread, write, fsync, rename, link,
+//                       unlink, fchmod, fchown, ftruncate, fread, mmap; fopen
+//                       counts as open, fwrite as write, remove as unlink; an
+//                       mmap of a file only), or "any"
 //   RIVURE_FAULT_NTH    the number of the counted call that fails (from 1);
 //                       0 or unset: none fails
 //   RIVURE_FAULT_REPEAT "1": that call and every counted call after it fail
@@ -32,6 +33,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -294,6 +296,49 @@ ssize_t read(int descriptor, void* into, size_t size) {
 ssize_t __read_chk(int descriptor, void* into, size_t size, size_t room) {
     (void)room;
     return read(descriptor, into, size);
+}
+
+ssize_t pread(int descriptor, void* into, size_t size, off_t offset) {
+    REAL(pread);
+    if (decide("pread", NULL, descriptor) == Fail) {
+        const int how = mode();
+        if (how == -1 && size > 1)
+            return real_pread(descriptor, into, size / 2, offset);
+        errno = how > 0 ? how : EIO;
+        return -1;
+    }
+    return real_pread(descriptor, into, size, offset);
+}
+
+ssize_t pread64(int descriptor, void* into, size_t size, off64_t offset) {
+    return pread(descriptor, into, size, (off_t)offset);
+}
+
+ssize_t __pread_chk(int descriptor, void* into, size_t size, off_t offset, size_t room) {
+    (void)room;
+    return pread(descriptor, into, size, offset);
+}
+
+ssize_t __pread64_chk(int descriptor, void* into, size_t size, off64_t offset, size_t room) {
+    (void)room;
+    return pread(descriptor, into, size, (off_t)offset);
+}
+
+// A mapping of a file fails as a system short of memory or address space
+// refuses it; anonymous memory is never counted.
+void* mmap(void* address, size_t size, int protection, int flags, int descriptor, off_t offset) {
+    REAL(mmap);
+    if (descriptor >= 0 && (flags & MAP_ANONYMOUS) == 0 &&
+        decide("mmap", NULL, descriptor) == Fail) {
+        errno = mode() > 0 && mode() != EINTR ? mode() : ENOMEM;
+        return MAP_FAILED;
+    }
+    return real_mmap(address, size, protection, flags, descriptor, offset);
+}
+
+void* mmap64(void* address, size_t size, int protection, int flags, int descriptor,
+             off64_t offset) {
+    return mmap(address, size, protection, flags, descriptor, (off_t)offset);
 }
 
 size_t fread(void* into, size_t size, size_t count, FILE* file) {
