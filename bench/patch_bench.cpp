@@ -133,6 +133,43 @@ void BM_ApplyList_Floor(benchmark::State& state) {
     applyListFloor(state, false);
 }
 
+// The floor with the executable's bytes copied by the kernel
+// (copy_file_range), not written from the buffer: whether a kernel copy
+// would serve pgdpatch better on this file system.
+void BM_ApplyList_FloorKernelCopy(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const std::string directory = fs::path(f.paths.GameExePath).parent_path().string();
+    const std::string temporary = directory + "/floor.tmp";
+    const std::string exe = f.paths.GameExePath;
+    const auto length = static_cast<std::size_t>(fs::file_size(exe));
+    for (auto _ : state) {
+        const ReadBuffer<char> buffer(length);
+        const int in = ::open(exe.c_str(), O_RDONLY);
+        const ssize_t got = ::read(in, buffer.get(), length);
+        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        off_t from = 0;
+        std::size_t copied = 0;
+        while (copied < length) {
+            const ssize_t count = ::copy_file_range(in, &from, out, nullptr, length - copied, 0);
+            if (count <= 0)
+                break;
+            copied += static_cast<std::size_t>(count);
+        }
+        ::close(in);
+        const int synced = ::fsync(out);
+        ::close(out);
+        const int renamed = ::rename(temporary.c_str(), exe.c_str());
+        const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+        const int dirSynced = ::fsync(dir);
+        ::close(dir);
+        if (got != static_cast<ssize_t>(length) || copied != length || synced != 0 ||
+            renamed != 0 || dirSynced != 0) {
+            state.SkipWithError("the floor's kernel copy failed");
+            break;
+        }
+    }
+}
+
 void BM_ApplyList_FirstPatch_Floor(benchmark::State& state) {
     applyListFloor(state, true);
 }
@@ -141,6 +178,7 @@ void BM_ApplyList_FirstPatch_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_ApplyList)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ApplyList_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ApplyList_FloorKernelCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ApplyList_FirstPatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ApplyList_FirstPatch_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,8 +1,7 @@
-// Comparing a file with bytes in memory, in place: the file is mapped, not
-// copied out (two such compares of the 1 MB executable cost as much processor
-// time as the rest of a patch's own work when read). A page past the end of
-// a file that another program cuts short while it is mapped raises SIGBUS;
-// the compare catches it and counts the file as not holding the bytes.
+// Comparing a file with bytes in memory: read in pieces into one buffer of a
+// size that stays in the processor's cache, each piece compared as it comes.
+// (A mapping of the file, compared in place, measured no cheaper here: what
+// it saves in copying it spends on page faults and on the unmapping.)
 
 #include "platform/file_compare.h"
 
@@ -10,12 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +27,6 @@ std::size_t totalSize(std::span<const std::string_view> pieces) {
     return size;
 }
 
-// Reads the file from its start in pieces into one buffer and compares (its
-// size is checked by the caller).
 bool readHolds(int descriptor, std::span<const std::string_view> pieces) {
     constexpr std::size_t Chunk = 64 * 1024;
     const ReadBuffer<char> buffer(Chunk);
@@ -51,53 +46,6 @@ bool readHolds(int descriptor, std::span<const std::string_view> pieces) {
     return true;
 }
 
-#ifndef __EMSCRIPTEN__
-
-// Where SIGBUS takes a compare under way on this thread back to, and the
-// handler that was there before the compare.
-thread_local sigjmp_buf* busReturn = nullptr;
-struct sigaction beforeCompare {};
-
-void onBus(int, siginfo_t*, void*) {
-    if (busReturn != nullptr)
-        siglongjmp(*busReturn, 1);
-    // Not a compare's fault: the handler before takes it when the faulting
-    // access runs again.
-    ::sigaction(SIGBUS, &beforeCompare, nullptr);
-}
-
-// Whether the mapped file holds the pieces; false when it is cut short under
-// the mapping, or the guard cannot be set.
-bool mappedHolds(const char* mapping, std::span<const std::string_view> pieces) {
-    struct sigaction guard {};
-    guard.sa_sigaction = onBus;
-    guard.sa_flags = SA_SIGINFO;
-    sigemptyset(&guard.sa_mask);
-    if (::sigaction(SIGBUS, &guard, &beforeCompare) != 0)
-        return false;
-    sigjmp_buf back;
-    if (sigsetjmp(back, 1) != 0) {
-        busReturn = nullptr;
-        ::sigaction(SIGBUS, &beforeCompare, nullptr);
-        return false;
-    }
-    busReturn = &back;
-    const char* at = mapping;
-    bool same = true;
-    for (const std::string_view piece : pieces) {
-        if (std::memcmp(at, piece.data(), piece.size()) != 0) {
-            same = false;
-            break;
-        }
-        at += piece.size();
-    }
-    busReturn = nullptr;
-    ::sigaction(SIGBUS, &beforeCompare, nullptr);
-    return same;
-}
-
-#endif
-
 } // namespace
 
 bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
@@ -112,17 +60,7 @@ bool fileHolds(const std::string& path, std::span<const std::string_view> pieces
         return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
                static_cast<std::uint64_t>(status.st_size) == size;
     };
-    bool holds = ofTheSize();
-#ifndef __EMSCRIPTEN__
-    void* mapping = holds && size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0)
-                                      : MAP_FAILED;
-    if (mapping != MAP_FAILED) {
-        holds = mappedHolds(static_cast<const char*>(mapping), pieces);
-        ::munmap(mapping, size);
-    } else
-#endif
-        holds = holds && readHolds(descriptor, pieces);
-    holds = holds && ofTheSize();
+    const bool holds = ofTheSize() && readHolds(descriptor, pieces) && ofTheSize();
     ::close(descriptor);
     return holds;
 }

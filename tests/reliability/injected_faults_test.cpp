@@ -212,11 +212,9 @@ TEST_F(InjectedFaults, AFileSystemThatDropsWritesLeavesTheGameAsItWas) {
 }
 
 // The compares of the executable with what was read and written, before the
-// rename and after it, go through a mapping of the file, or read it where the
-// mapping fails. Each way may fail; the game is never left damaged, and a
-// file cut short under the mapping (at a page's start, so that the compare
-// meets the missing page, which raises SIGBUS) is another program's change,
-// kept.
+// rename and after it, read it in pieces. A read that fails leaves the game
+// as it was; a short one is read on; a file that another program cuts short
+// while it is compared is that program's change, and is kept.
 struct CompareFault {
     const char* name;
     const char* calls;
@@ -231,13 +229,12 @@ void PrintTo(const CompareFault& fault, std::ostream* out) {
     *out << fault.name;
 }
 
-constexpr std::size_t CutTo = 122 * 4096;
+constexpr std::size_t CutTo = 500000;
 
 const CompareFault CompareFaults[] = {
-    {"AMappingThatFailsIsReadInstead", "mmap", "ENOMEM", true, false, 0, CompareFault::Patched},
-    {"ACompareThatCannotReadWritesNothing", "mmap,pread", "EIO", true, false, 3,
-     CompareFault::Original},
-    {"AFileCutShortUnderTheMappingIsNotWrittenOver", "mmap", "EIO", false, true, 3,
+    {"AShortReadIsReadOn", "pread", "SHORT", false, false, 0, CompareFault::Patched},
+    {"ACompareThatCannotReadWritesNothing", "pread", "EIO", true, false, 3, CompareFault::Original},
+    {"AFileCutShortDuringTheCompareIsNotWrittenOver", "pread", "EIO", false, true, 3,
      CompareFault::CutShort},
 };
 

@@ -5,9 +5,8 @@
 //
 //   RIVURE_FAULT_CALLS  the calls counted: a comma-separated list of names
 //                       (open, close, read, pread, write, fsync, rename, link,
-//                       unlink, fchmod, fchown, ftruncate, fread, mmap; fopen
-//                       counts as open, fwrite as write, remove as unlink; an
-//                       mmap of a file only), or "any"
+//                       unlink, fchmod, fchown, ftruncate, fread; fopen counts
+//                       as open, fwrite as write, remove as unlink), or "any"
 //   RIVURE_FAULT_NTH    the number of the counted call that fails (from 1);
 //                       0 or unset: none fails
 //   RIVURE_FAULT_REPEAT "1": that call and every counted call after it fail
@@ -33,7 +32,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -322,23 +320,6 @@ ssize_t __pread_chk(int descriptor, void* into, size_t size, off_t offset, size_
 ssize_t __pread64_chk(int descriptor, void* into, size_t size, off64_t offset, size_t room) {
     (void)room;
     return pread(descriptor, into, size, (off_t)offset);
-}
-
-// A mapping of a file fails as a system short of memory or address space
-// refuses it; anonymous memory is never counted.
-void* mmap(void* address, size_t size, int protection, int flags, int descriptor, off_t offset) {
-    REAL(mmap);
-    if (descriptor >= 0 && (flags & MAP_ANONYMOUS) == 0 &&
-        decide("mmap", NULL, descriptor) == Fail) {
-        errno = mode() > 0 && mode() != EINTR ? mode() : ENOMEM;
-        return MAP_FAILED;
-    }
-    return real_mmap(address, size, protection, flags, descriptor, offset);
-}
-
-void* mmap64(void* address, size_t size, int protection, int flags, int descriptor,
-             off64_t offset) {
-    return mmap(address, size, protection, flags, descriptor, (off_t)offset);
 }
 
 size_t fread(void* into, size_t size, size_t count, FILE* file) {
