@@ -114,31 +114,27 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
     const ListRegion region(file);
-    ListRead read;
-    if (file.readError() != 0) {
+    if (file.readError() != 0)
         // What was not read is not the end of the file.
-        read.outcome = ListLoad::CannotRead;
-        read.error = file.readError();
-        return read;
-    }
-    read.offset = listOffsetIn(region.window());
-    if (read.offset == 0)
-        return read;
-    const std::span<const unsigned char> values = region.list(read.offset);
-    if (values.empty()) {
-        read.outcome = ListLoad::Truncated;
-        return read;
-    }
+        return {ListLoad::CannotRead, file.readError()};
+    const std::int32_t found = listOffsetIn(region.window());
+    if (found == 0)
+        return {ListLoad::MarkerNotFound};
+    offset = found;
+    const std::span<const unsigned char> values = region.list(found);
+    if (values.empty())
+        return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    read.outcome = UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
-    return read;
+    return {UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit};
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
     auto unpacked = std::make_unique<PurchaseList>();
-    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked).outcome;
+    std::int32_t offset = 0;
+    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked, offset).outcome;
     return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
 }
 
