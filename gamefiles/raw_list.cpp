@@ -115,31 +115,27 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
     const ListRegion region(file);
-    ListRead read;
-    if (file.readError() != 0) {
+    if (file.readError() != 0)
         // What was not read is not the end of the file.
-        read.outcome = ListLoad::CannotRead;
-        read.error = file.readError();
-        return read;
-    }
-    read.offset = listOffsetIn(region.window());
-    if (read.offset == 0)
-        return read;
-    const std::span<const unsigned char> values = region.list(read.offset);
-    if (values.empty()) {
-        read.outcome = ListLoad::Truncated;
-        return read;
-    }
+        return {ListLoad::CannotRead, file.readError()};
+    const std::int32_t found = listOffsetIn(region.window());
+    if (found == 0)
+        return {ListLoad::MarkerNotFound};
+    offset = found;
+    const std::span<const unsigned char> values = region.list(found);
+    if (values.empty())
+        return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    read.outcome = UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
-    return read;
+    return {UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit};
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
     auto unpacked = std::make_unique<PurchaseList>();
-    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked).outcome;
+    std::int32_t offset = 0;
+    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked, offset).outcome;
     return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
 }
 
@@ -230,15 +226,9 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
-// message is: each kind of load has outcomes and words of its own.
 std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
-    case ListLoad::Loaded:
-        return {};
-    case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +
@@ -249,14 +239,15 @@ std::string listLoadMessage(const ListLoadResult& result) {
         return path + ": the purchase list does not fit (a class list of more than " +
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
-    case ListLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case ListLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
+    case ListLoad::Loaded:
+    case ListLoad::CannotOpen:
+    case ListLoad::NotAFile:
+    case ListLoad::CannotRead:
+        break;
     }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure
