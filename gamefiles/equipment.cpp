@@ -63,25 +63,27 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     return text;
 }
 
-EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+namespace {
+
+// Copies the stream into image, whose bytes are all zero.
+EquipmentLoadResult readInto(ByteStream& file, EquipmentCatalogue::Image& image) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
         return {EquipmentLoad::CannotRead, file.readError(), {}, 0};
     if (*length > EquipmentImageSize)
         return {EquipmentLoad::TooLarge, 0, {}, *length};
-    auto image = std::make_unique<EquipmentCatalogue::Image>();
     file.seek(0);
     const auto size = static_cast<std::size_t>(*length);
     // One byte more than the length, to see that the file did not grow.
     unsigned char beyond = 0;
-    const std::size_t copied = file.read(std::span(image->data(), size));
+    const std::size_t copied = file.read(std::span(image.data(), size));
     if (copied != size || file.read(std::span(&beyond, 1)) != 0 || file.readError() != 0)
         return {EquipmentLoad::CannotRead, file.readError(), {}, *length};
-    catalogue.EquipmentImage = *image;
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
-EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+template <typename Catalogue>
+EquipmentLoadResult loadFile(const std::string& path, Catalogue& catalogue) {
     int error = 0;
     const std::unique_ptr<FileStream> file =
         FileStream::open(path, error, FileStream::Kind::RegularFile);
@@ -91,6 +93,34 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogu
     EquipmentLoadResult result = readEquipment(*file, catalogue);
     result.path = path;
     return result;
+}
+
+} // namespace
+
+EquipmentLoadResult readEquipment(ByteStream& file,
+                                  std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    auto read = std::make_unique<EquipmentCatalogue>();
+    const EquipmentLoadResult result = readInto(file, read->EquipmentImage);
+    if (result.outcome == EquipmentLoad::Loaded)
+        catalogue = std::move(read);
+    return result;
+}
+
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+    std::unique_ptr<EquipmentCatalogue> read;
+    const EquipmentLoadResult result = readEquipment(file, read);
+    if (read)
+        catalogue.EquipmentImage = read->EquipmentImage;
+    return result;
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+    return loadFile(path, catalogue);
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path,
+                                      std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    return loadFile(path, catalogue);
 }
 
 std::string equipmentLoadMessage(const EquipmentLoadResult& result) {

@@ -47,6 +47,8 @@ std::size_t ByteStream::read(std::span<unsigned char> into) {
 
 bool ByteStream::refill() {
     const std::int64_t position = tell();
+    if (!buffer_)
+        buffer_.reset(new unsigned char[bufferSize_]);
     const std::size_t count = readAt(position, {buffer_.get(), bufferSize_});
     bufferStart_ = position;
     next_ = buffer_.get();
@@ -100,31 +102,14 @@ FileStream::~FileStream() {
 }
 
 std::optional<std::int64_t> FileStream::length() {
-    if (seekFile(file_, 0, SEEK_END) != 0)
-        return std::nullopt;
-    const std::int64_t size = tellFile(file_);
-    filePosition_ = size;
-    if (size < 0)
-        return std::nullopt;
-    return size;
+    return fileLength(file_);
 }
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
-    if (offset != filePosition_) {
-        if (seekFile(file_, offset, SEEK_SET) != 0) {
-            failed(errno != 0 ? errno : EIO);
-            filePosition_ = -1;
-            return 0;
-        }
-        filePosition_ = offset;
-    }
-    errno = 0;
-    const std::size_t count = std::fread(into.data(), 1, into.size(), file_);
-    filePosition_ += static_cast<std::int64_t>(count);
-    if (count < into.size() && std::ferror(file_)) {
-        failed(errno != 0 ? errno : EIO);
-        std::clearerr(file_);
-    }
+    int error = 0;
+    const std::size_t count = readFileAt(file_, offset, into, filePosition_, error);
+    if (error != 0)
+        failed(error);
     return count;
 }
 

@@ -52,9 +52,9 @@ class ByteStream {
     int readError() const { return readError_; }
 
   protected:
-    explicit ByteStream(std::size_t bufferSize)
-        : buffer_(new unsigned char[bufferSize]), bufferSize_(bufferSize), next_(buffer_.get()),
-          end_(buffer_.get()) {}
+    // The buffer is made by the first read that needs it: a reader that
+    // copies blocks out (read) never does.
+    explicit ByteStream(std::size_t bufferSize) : bufferSize_(bufferSize) {}
 
     // Reads up to into.size() bytes from offset; returns how many were read,
     // 0 at the end or on an error.
@@ -73,8 +73,8 @@ class ByteStream {
     std::size_t bufferSize_;
     std::int64_t bufferStart_ = 0;
     int readError_ = 0;
-    const unsigned char* next_;
-    const unsigned char* end_;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
 };
 
 class MemoryStream final : public ByteStream {

@@ -102,9 +102,9 @@ int run(int argc, char** argv) {
         return fail(cli::CannotUse,
                     rivure::listLoadMessage(listLoad) + cli::placementHint(game, paths));
 
-    auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
+    std::unique_ptr<rivure::EquipmentCatalogue> catalogue;
     const rivure::EquipmentLoadResult equipment =
-        rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
+        rivure::loadEquipmentFile(paths.EquipmentPath, catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
         return fail(cli::CannotUse, rivure::equipmentLoadMessage(equipment));
 
