@@ -74,10 +74,21 @@ EquipmentLoadResult readInto(ByteStream& file, EquipmentCatalogue::Image& image)
         return {EquipmentLoad::TooLarge, 0, {}, *length};
     file.seek(0);
     const auto size = static_cast<std::size_t>(*length);
-    // One byte more than the length, to see that the file did not grow.
+    // Each read asks for one byte more than the length holds: a read that
+    // gives just the rest has met the end, one that gives more tells that the
+    // file grew. A file of the image's whole size has its byte more read
+    // apart.
+    const std::size_t room = std::min(size + 1, image.size());
+    std::size_t copied = 0;
+    for (;;) {
+        const std::size_t count = file.readSome(std::span(image.data() + copied, room - copied));
+        copied += count;
+        if (count == 0 || copied >= size)
+            break;
+    }
     unsigned char beyond = 0;
-    const std::size_t copied = file.read(std::span(image.data(), size));
-    if (copied != size || file.read(std::span(&beyond, 1)) != 0 || file.readError() != 0)
+    if (copied != size || (room == size && file.read(std::span(&beyond, 1)) != 0) ||
+        file.readError() != 0)
         return {EquipmentLoad::CannotRead, file.readError(), {}, *length};
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }

@@ -114,7 +114,12 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+namespace {
+
+// Finds the list and decodes its values into RawPurchaseList; Loaded when they
+// were read whole, which are then still to be unpacked. The bytes read are
+// given back before it returns.
+ListRead readListValues(ByteStream& file, RawList& RawPurchaseList) {
     const ListRegion region(file);
     ListRead read;
     if (file.readError() != 0) {
@@ -132,7 +137,29 @@ ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& 
         return read;
     }
     decodeListValues(values, RawPurchaseList);
-    read.outcome = UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit;
+    read.outcome = ListLoad::Loaded;
+    return read;
+}
+
+} // namespace
+
+ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
+    ListRead read = readListValues(file, RawPurchaseList);
+    if (read.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        read.outcome = ListLoad::DoesNotFit;
+    return read;
+}
+
+ListRead readGameList(ByteStream& file, RawList& RawPurchaseList,
+                      std::unique_ptr<PurchaseList>& list) {
+    ListRead read = readListValues(file, RawPurchaseList);
+    if (read.outcome != ListLoad::Loaded)
+        return read;
+    auto unpacked = std::make_unique<PurchaseList>();
+    if (UnpackRawList(RawPurchaseList, *unpacked))
+        list = std::move(unpacked);
+    else
+        read.outcome = ListLoad::DoesNotFit;
     return read;
 }
 

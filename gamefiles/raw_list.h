@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -67,6 +68,11 @@ struct ListRead {
 // RawPurchaseList is set once the values are read whole (Loaded, DoesNotFit),
 // list only on Loaded; otherwise each is left as it was.
 ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list);
+
+// The same into a list of its own, made once the bytes read are given back
+// (so that it takes the memory they had): list is set on Loaded only.
+ListRead readGameList(ByteStream& file, RawList& RawPurchaseList,
+                      std::unique_ptr<PurchaseList>& list);
 
 // Finds and reads the 619 values into RawPurchaseList: true when they were
 // read whole. On false RawPurchaseList is left as it was.

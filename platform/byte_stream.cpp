@@ -45,6 +45,18 @@ std::size_t ByteStream::read(std::span<unsigned char> into) {
     return copied;
 }
 
+std::size_t ByteStream::readSome(std::span<unsigned char> into) {
+    if (next_ != end_ || into.empty())
+        return read(into.first(std::min(into.size(), static_cast<std::size_t>(end_ - next_))));
+    const std::int64_t position = tell();
+    const std::size_t count = readAt(position, into);
+    if (count != 0) {
+        bufferStart_ = position + static_cast<std::int64_t>(count);
+        next_ = end_ = buffer_.get();
+    }
+    return count;
+}
+
 bool ByteStream::refill() {
     const std::int64_t position = tell();
     if (!buffer_)
@@ -73,18 +85,19 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error
     // straight away spares the look-ups. A missing file takes the full way
     // below, which then tells why.
     const bool regularOnly = kind == Kind::RegularFile;
-    std::FILE* file = openForReading(path, regularOnly, error);
+    std::optional<std::int64_t> length;
+    std::FILE* file = openForReading(path, regularOnly, error, length);
     if (file == nullptr && error == ENOENT) {
         const std::optional<std::string> actual = resolvePath(path);
         if (!actual)
             return nullptr;
-        file = openForReading(*actual, regularOnly, error);
+        file = openForReading(*actual, regularOnly, error, length);
     }
     if (file == nullptr)
         return nullptr;
     // Our own buffer does the buffering; stdio would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::unique_ptr<FileStream>(new FileStream(file));
+    return std::unique_ptr<FileStream>(new FileStream(file, length));
 }
 
 std::string readFailureText(int error) {
@@ -95,14 +108,15 @@ std::string readFailureText(int error) {
     return std::strerror(error);
 }
 
-FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
+FileStream::FileStream(std::FILE* file, std::optional<std::int64_t> length)
+    : ByteStream(FileBufferSize), file_(file), openLength_(length) {}
 
 FileStream::~FileStream() {
     std::fclose(file_);
 }
 
 std::optional<std::int64_t> FileStream::length() {
-    return fileLength(file_);
+    return openLength_ ? openLength_ : fileLength(file_);
 }
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {

@@ -38,6 +38,11 @@ class ByteStream {
     // into.size() only at the end of the stream or on a read error.
     std::size_t read(std::span<unsigned char> into);
 
+    // Copies the buffered bytes, or when none are, what one read of the
+    // source gives, into into; returns how many, 0 only at the end of the
+    // stream or on a read error.
+    std::size_t readSome(std::span<unsigned char> into);
+
     // Sets the position from the start. A position past the end is allowed;
     // the reads that follow meet the end of the stream.
     void seek(std::int64_t offset);
@@ -126,16 +131,18 @@ class FileStream final : public ByteStream {
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
+    // A regular file's length is the one it had when it was opened.
     std::optional<std::int64_t> length() override;
 
   protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
   private:
-    explicit FileStream(std::FILE* file);
+    FileStream(std::FILE* file, std::optional<std::int64_t> length);
 
     std::FILE* file_;
     std::int64_t filePosition_ = 0;
+    std::optional<std::int64_t> openLength_; // a regular file's, as the open found it
 };
 
 } // namespace rivure

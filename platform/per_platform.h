@@ -28,8 +28,10 @@ unsigned long currentProcessId();
 // Given by each platform: path opened for reading, or nothing with error set
 // (EISDIR for a directory). With regularOnly it is opened without waiting (a
 // named pipe without a writer would hold the open for ever), and anything but
-// a regular file is refused with NotARegularFile.
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error);
+// a regular file is refused with NotARegularFile. length is set to a regular
+// file's length where the open tells it without a further call.
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
+                          std::optional<std::int64_t>& length);
 
 // Given by each platform: the length of an open file, nothing when it cannot
 // be told (a pipe).

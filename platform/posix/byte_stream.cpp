@@ -10,7 +10,8 @@
 
 namespace rivure {
 
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error) {
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
+                          std::optional<std::int64_t>& length) {
     const int descriptor =
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
     if (descriptor < 0) {
@@ -37,7 +38,10 @@ std::FILE* openForReading(const std::string& path, bool regularOnly, int& error)
     if (file == nullptr) {
         error = errno;
         ::close(descriptor);
+        return nullptr;
     }
+    if (S_ISREG(status.st_mode))
+        length = static_cast<std::int64_t>(status.st_size);
     return file;
 }
 

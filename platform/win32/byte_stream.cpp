@@ -11,7 +11,8 @@
 
 namespace rivure {
 
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error) {
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
+                          std::optional<std::int64_t>& /*length: told by fileLength*/) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         error = EISDIR; // fopen would open a directory on some systems, and reads then fail

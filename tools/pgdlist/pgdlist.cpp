@@ -95,9 +95,9 @@ int run(int argc, char** argv) {
                     "cannot tell where pgdlist is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
-    rivure::RawList raw{};
-    auto list = std::make_unique<rivure::PurchaseList>();
-    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
+    rivure::RawList raw;
+    std::unique_ptr<rivure::PurchaseList> list;
+    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
         return fail(cli::CannotUse,
                     rivure::listLoadMessage(listLoad) + cli::placementHint(game, paths));
