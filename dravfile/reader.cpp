@@ -309,40 +309,58 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
     return text;
 }
 
-bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& error) {
+ListTextResult readListText(ByteStream& in, ListTextContents& contents) {
     LineSource source(in);
     auto scratch = std::make_unique<ListTextContents>();
     for (auto& country : scratch->list.PurchaseTable)
         for (ClassList& entries : country)
             entries[0] = -1;
+    ListTextResult result;
     std::optional<Failure> failure = readAll(source, *scratch);
-    if (source.limit())
+    if (failure)
+        result.outcome = ListTextLoad::NotAsExpected;
+    if (source.limit()) {
+        result.outcome = ListTextLoad::TooLarge;
         failure = source.limit();
+    }
     // A read that failed ended the lines as the end of the file would.
-    if (in.readError() != 0)
+    if (in.readError() != 0) {
+        result.outcome = ListTextLoad::CannotRead;
+        result.error = in.readError();
         failure = Failure{0, std::string("cannot read it: ") + std::strerror(in.readError())};
+    }
     if (failure) {
-        error = {failure->line, std::move(failure->what)};
-        return false;
+        result.line = failure->line;
+        result.what = std::move(failure->what);
+        return result;
     }
     contents = std::move(*scratch);
-    return true;
+    return result;
 }
 
-bool readListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error) {
+ListTextResult readListTextFile(const std::string& path, ListTextContents& contents) {
     int openError = 0;
     const std::unique_ptr<FileStream> file = FileStream::open(path, openError);
-    if (!file) {
-        error = {0, std::string("cannot open it: ") + std::strerror(openError)};
-        return false;
-    }
-    return readListText(*file, contents, error);
+    ListTextResult result;
+    if (file)
+        result = readListText(*file, contents);
+    else
+        result = {ListTextLoad::CannotOpen,
+                  openError,
+                  {},
+                  0,
+                  0,
+                  std::string("cannot open it: ") + std::strerror(openError)};
+    result.path = path;
+    return result;
 }
 
-std::string listTextErrorMessage(const std::string& path, const ListTextError& error) {
-    if (error.line == 0)
-        return path + ": " + error.what;
-    return path + ": line " + std::to_string(error.line) + ": " + error.what;
+std::string listTextLoadMessage(const ListTextResult& result) {
+    if (result.outcome == ListTextLoad::Loaded)
+        return {};
+    if (result.line == 0)
+        return result.path + ": " + result.what;
+    return result.path + ": line " + std::to_string(result.line) + ": " + result.what;
 }
 
 } // namespace rivure

@@ -2,6 +2,7 @@
 
 #include "model/purchase_table.h"
 #include "platform/byte_stream.h"
+#include "platform/load_result.h"
 
 #include <cstdint>
 #include <string>
@@ -29,10 +30,18 @@ struct ListTextContents {
     std::vector<UnitLine> unitLines;
 };
 
-struct ListTextError {
-    int line = 0;     // 0: the file could not be read at all
-    std::string what; // "expected ..., found ..."
+enum class ListTextLoad {
+    Loaded,
+    CannotOpen,
+    CannotRead,    // a read failed (error)
+    TooLarge,      // the file or one of its lines is larger than a DRAV file's can be
+    NotAsExpected, // line is not as the form says
 };
+
+// The read of a DRAV file: on a failure, line and what say where and why
+// ("expected ..., found ..."); line is 0 when the file could not be read at
+// all.
+using ListTextResult = LoadResult<ListTextLoad>;
 
 // Reads an ASCII DRAV file in the form the editor writes it, and also after a
 // hand edit: LF or CR LF line ends, blanks at the end of a line, no line end
@@ -40,15 +49,16 @@ struct ListTextError {
 // line is kept but not checked; the number counts. Anything else is refused:
 // lines out of order or missing, more than 48 units in a class list, more than
 // 451 in all, a unit number outside 1 to 32767. On failure contents is left
-// as it was and error names the first line that is not as expected.
-bool readListText(ByteStream& in, ListTextContents& contents, ListTextError& error);
+// as it was and the result names the first line that is not as expected.
+ListTextResult readListText(ByteStream& in, ListTextContents& contents);
 
-bool readListTextFile(const std::string& path, ListTextContents& contents, ListTextError& error);
+ListTextResult readListTextFile(const std::string& path, ListTextContents& contents);
 
 // text without the blanks a line may end in: spaces, tabs and a CR.
 std::string_view withoutTrailingBlanks(std::string_view text);
 
-// "path: line 23: expected ..., found ..."
-std::string listTextErrorMessage(const std::string& path, const ListTextError& error);
+// "path: line 23: expected ..., found ...", naming the result's path; empty
+// when the file was read.
+std::string listTextLoadMessage(const ListTextResult& result);
 
 } // namespace rivure

@@ -28,11 +28,10 @@ bool sameLists(const rivure::PurchaseList& a, const rivure::PurchaseList& b) {
     return a.UsedSlots == b.UsedSlots;
 }
 
-bool read(const std::string& bytes, rivure::ListTextContents& contents,
-          rivure::ListTextError& error) {
+rivure::ListTextResult read(const std::string& bytes, rivure::ListTextContents& contents) {
     rivure::MemoryStream in(
         std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-    return rivure::readListText(in, contents, error);
+    return rivure::readListText(in, contents);
 }
 
 void checkAccepted(const rivure::ListTextContents& contents) {
@@ -71,8 +70,8 @@ void checkAccepted(const rivure::ListTextContents& contents) {
     // What we write of it reads back as the same lists.
     auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
     auto again = std::make_unique<rivure::ListTextContents>();
-    rivure::ListTextError error;
-    FUZZ_CHECK(read(rivure::listTextBytes(list, *catalogue), *again, error));
+    FUZZ_CHECK(read(rivure::listTextBytes(list, *catalogue), *again).outcome ==
+               rivure::ListTextLoad::Loaded);
     FUZZ_CHECK(sameLists(again->list, list));
 
     // It fits the game's raw list, and unpacks to the same lists.
@@ -119,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     contents->unitLines.push_back({2, 3, 77, 9, "kept"});
     const auto before = std::make_unique<rivure::ListTextContents>(*contents);
 
-    rivure::ListTextError error;
-    if (read(bytes, *contents, error)) {
+    rivure::ListTextResult error = read(bytes, *contents);
+    if (error.outcome == rivure::ListTextLoad::Loaded) {
         checkAccepted(*contents);
         return 0;
     }
@@ -134,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const long lines = linesOf(bytes);
     FUZZ_CHECK(error.line >= 1 && error.line <= lines + 1);
     FUZZ_CHECK(!error.what.empty());
-    const std::string message = rivure::listTextErrorMessage("drav.txt", error);
+    error.path = "drav.txt";
+    const std::string message = rivure::listTextLoadMessage(error);
     FUZZ_CHECK(message.rfind("drav.txt: line " + std::to_string(error.line) + ": ", 0) == 0);
     return 0;
 }

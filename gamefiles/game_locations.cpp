@@ -161,9 +161,9 @@ ListLoadResult readListOf(const std::string& gameExePath, RawList& RawPurchaseLi
             result.outcome = ListLoad::NotAFile;
         return result;
     }
-    const ListRead read = readGameList(*file, RawPurchaseList, list);
-    result.outcome = read.outcome;
-    result.error = read.error;
+    std::int32_t offset = 0;
+    result = readGameList(*file, RawPurchaseList, list, offset);
+    result.path = gameExePath;
     return result;
 }
 

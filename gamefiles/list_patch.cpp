@@ -127,11 +127,9 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
         return result;
     MemoryStream memory(
         std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size));
-    const ListRead read = readGameList(memory, scratch->raw, scratch->list);
-    result.outcome = read.outcome;
-    if (read.outcome != ListLoad::Loaded)
+    result.outcome = readGameList(memory, scratch->raw, scratch->list, scratch->offset).outcome;
+    if (result.outcome != ListLoad::Loaded)
         return result;
-    scratch->offset = read.offset;
     game = std::move(*scratch);
     return result;
 }

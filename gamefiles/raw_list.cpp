@@ -119,53 +119,49 @@ namespace {
 // Finds the list and decodes its values into RawPurchaseList; Loaded when they
 // were read whole, which are then still to be unpacked. The bytes read are
 // given back before it returns.
-ListRead readListValues(ByteStream& file, RawList& RawPurchaseList) {
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
     const ListRegion region(file);
-    ListRead read;
-    if (file.readError() != 0) {
+    if (file.readError() != 0)
         // What was not read is not the end of the file.
-        read.outcome = ListLoad::CannotRead;
-        read.error = file.readError();
-        return read;
-    }
-    read.offset = listOffsetIn(region.window());
-    if (read.offset == 0)
-        return read;
-    const std::span<const unsigned char> values = region.list(read.offset);
-    if (values.empty()) {
-        read.outcome = ListLoad::Truncated;
-        return read;
-    }
+        return {ListLoad::CannotRead, file.readError()};
+    const std::int32_t found = listOffsetIn(region.window());
+    if (found == 0)
+        return {ListLoad::MarkerNotFound};
+    offset = found;
+    const std::span<const unsigned char> values = region.list(found);
+    if (values.empty())
+        return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    read.outcome = ListLoad::Loaded;
-    return read;
+    return {ListLoad::Loaded};
 }
 
 } // namespace
 
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list) {
-    ListRead read = readListValues(file, RawPurchaseList);
-    if (read.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
-        read.outcome = ListLoad::DoesNotFit;
-    return read;
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
 }
 
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList,
-                      std::unique_ptr<PurchaseList>& list) {
-    ListRead read = readListValues(file, RawPurchaseList);
-    if (read.outcome != ListLoad::Loaded)
-        return read;
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome != ListLoad::Loaded)
+        return result;
     auto unpacked = std::make_unique<PurchaseList>();
     if (UnpackRawList(RawPurchaseList, *unpacked))
         list = std::move(unpacked);
     else
-        read.outcome = ListLoad::DoesNotFit;
-    return read;
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
     auto unpacked = std::make_unique<PurchaseList>();
-    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked).outcome;
+    std::int32_t offset = 0;
+    const ListLoad outcome = readGameList(file, RawPurchaseList, *unpacked, offset).outcome;
     return outcome == ListLoad::Loaded || outcome == ListLoad::DoesNotFit;
 }
 

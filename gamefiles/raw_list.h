@@ -58,21 +58,19 @@ enum class ListLoad {
 // The load of a game executable's list, naming the file.
 using ListLoadResult = LoadResult<ListLoad>;
 
-struct ListRead {
-    ListLoad outcome = ListLoad::MarkerNotFound;
-    std::int32_t offset = 0; // of the list's first value, once the marker is found
-    int error = 0;           // on CannotRead, the stream's read error
-};
-
 // The list of a game executable: finds it, reads its values and unpacks them.
-// RawPurchaseList is set once the values are read whole (Loaded, DoesNotFit),
-// list only on Loaded; otherwise each is left as it was.
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list);
+// The outcome is one of Loaded, MarkerNotFound, Truncated, DoesNotFit and
+// CannotRead (with the stream's read error); the path is left empty. offset is
+// set to the list's first value once the marker is found, RawPurchaseList once
+// the values are read whole (Loaded, DoesNotFit), list only on Loaded;
+// otherwise each is left as it was.
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset);
 
 // The same into a list of its own, made once the bytes read are given back
 // (so that it takes the memory they had): list is set on Loaded only.
-ListRead readGameList(ByteStream& file, RawList& RawPurchaseList,
-                      std::unique_ptr<PurchaseList>& list);
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset);
 
 // Finds and reads the 619 values into RawPurchaseList: true when they were
 // read whole. On false RawPurchaseList is left as it was.

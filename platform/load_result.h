@@ -5,15 +5,20 @@
 
 namespace rivure {
 
-// What a load of one file came to, with its cause: the outcome, the system's
-// error code (an errno value) when the file could not be opened or read, the
-// file's path, and its length when that was told. Each kind of load has its
-// own outcomes and one function that words the result for the user.
+// What a load or a read of one file came to, with its cause: the outcome, the
+// system's error code (an errno value) when the file could not be opened or
+// read, the file's path, and its length when that was told. A text's fault is
+// a place in it: line is the line that is not as expected (0: the file as a
+// whole) and what says what is wrong there, in words. Each kind of load has
+// its own outcomes and one function that words the result for the user.
+// (The strings' {} lets a result be written with its first members only.)
 template <class Outcome> struct LoadResult {
     Outcome outcome{};
     int error = 0;
-    std::string path;
+    std::string path{};
     std::int64_t size = 0;
+    int line = 0;
+    std::string what{};
 };
 
 } // namespace rivure

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -65,14 +66,15 @@ int lineNumberOf(const Lines& lines, const std::string& text, int n = 1) {
 struct Read {
     bool ok;
     std::unique_ptr<ListTextContents> contents;
-    ListTextError error;
+    ListTextResult error;
 };
 
 Read readText(const std::string& text) {
     MemoryStream stream(
         std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     Read read{false, std::make_unique<ListTextContents>(), {}};
-    read.ok = readListText(stream, *read.contents, read.error);
+    read.error = readListText(stream, *read.contents);
+    read.ok = read.error.outcome == ListTextLoad::Loaded;
     return read;
 }
 
@@ -386,8 +388,8 @@ TEST(ListTextReader, ReadsTheSameWhateverTheBufferHolds) {
         const Read fromMemory = readText(c.text);
         demo::writeBytes(dir / "list.txt", c.text);
         Read fromFile{false, std::make_unique<ListTextContents>(), {}};
-        fromFile.ok =
-            readListTextFile((dir / "list.txt").string(), *fromFile.contents, fromFile.error);
+        fromFile.error = readListTextFile((dir / "list.txt").string(), *fromFile.contents);
+        fromFile.ok = fromFile.error.outcome == ListTextLoad::Loaded;
         EXPECT_EQ(fromFile.ok, fromMemory.ok) << c.what;
         EXPECT_EQ(fromFile.error.line, fromMemory.error.line) << c.what;
         EXPECT_EQ(fromFile.error.what, fromMemory.error.what) << c.what;
@@ -407,8 +409,9 @@ TEST(ListTextReader, ReadsTheSameWhateverTheBufferHolds) {
 #ifndef _WIN32
 TEST(ListTextReader, ADeviceThatNeverEndsStopsAtTheBound) {
     ListTextContents contents;
-    ListTextError error;
-    EXPECT_FALSE(readListTextFile("/dev/zero", contents, error));
+    const ListTextResult error = readListTextFile("/dev/zero", contents);
+    EXPECT_EQ(error.outcome, ListTextLoad::TooLarge);
+    EXPECT_EQ(error.path, "/dev/zero");
     EXPECT_EQ(error.line, 1);
     EXPECT_EQ(error.what, "the line is longer than 4096 bytes; no line of a DRAV file is");
 }
@@ -445,21 +448,25 @@ TEST(ListTextReader, AFailedReadLeavesTheContentsAsTheyWere) {
     const std::string broken = "comment\r\nNorway\r\n  Infantry \r\n     005\r\nEND\r\n";
     MemoryStream stream(
         std::span(reinterpret_cast<const unsigned char*>(broken.data()), broken.size()));
-    ListTextError error;
-    EXPECT_FALSE(readListText(stream, contents, error));
+    const ListTextResult error = readListText(stream, contents);
+    EXPECT_EQ(error.outcome, ListTextLoad::NotAsExpected);
     EXPECT_EQ(error.line, 5);
     expectSameLists(contents.list, good.contents->list, "after a failed read");
     EXPECT_EQ(contents.unitLines.size(), 5u);
 }
 
 TEST(ListTextReader, TheMessageNamesTheFileAndTheLine) {
-    EXPECT_EQ(listTextErrorMessage("my.txt", {23, "expected a unit line or the heading \"Tank\", "
-                                                  "found \"x\""}),
+    EXPECT_EQ(listTextLoadMessage({.outcome = ListTextLoad::NotAsExpected,
+                                   .path = "my.txt",
+                                   .line = 23,
+                                   .what = "expected a unit line or the heading \"Tank\", "
+                                           "found \"x\""}),
               "my.txt: line 23: expected a unit line or the heading \"Tank\", found \"x\"");
     ListTextContents contents;
-    ListTextError error;
-    EXPECT_FALSE(readListTextFile("/nonexistent/drav.txt", contents, error));
-    EXPECT_EQ(listTextErrorMessage("/nonexistent/drav.txt", error),
+    const ListTextResult error = readListTextFile("/nonexistent/drav.txt", contents);
+    EXPECT_EQ(error.outcome, ListTextLoad::CannotOpen);
+    EXPECT_EQ(error.error, ENOENT);
+    EXPECT_EQ(listTextLoadMessage(error),
               "/nonexistent/drav.txt: cannot open it: No such file or directory");
 }
 

@@ -128,10 +128,9 @@ void warn(const std::string& message) {
 constexpr std::size_t MostStandardInput = 1 << 20;
 
 // Reads the DRAV file from path, or from standard input for "-".
-bool readListText(const std::string& path, rivure::ListTextContents& contents,
-                  rivure::ListTextError& error) {
+rivure::ListTextResult readListText(const std::string& path, rivure::ListTextContents& contents) {
     if (path != "-")
-        return rivure::readListTextFile(path, contents, error);
+        return rivure::readListTextFile(path, contents);
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
@@ -144,16 +143,24 @@ bool readListText(const std::string& path, rivure::ListTextContents& contents,
         size += got;
     }
     if (std::ferror(stdin)) {
-        error = {0, std::string("cannot read: ") + std::strerror(errno)};
-        return false;
+        const int failure = errno;
+        return {rivure::ListTextLoad::CannotRead,
+                failure,
+                path,
+                0,
+                0,
+                std::string("cannot read: ") + std::strerror(failure)};
     }
-    if (size > MostStandardInput) {
-        error = {0, std::string("more than ") + std::to_string(MostStandardInput) +
-                        " bytes; an ASCII DRAV file is about 15 KB"};
-        return false;
-    }
+    if (size > MostStandardInput)
+        return {rivure::ListTextLoad::TooLarge,
+                0,
+                path,
+                0,
+                0,
+                std::string("more than ") + std::to_string(MostStandardInput) +
+                    " bytes; an ASCII DRAV file is about 15 KB"};
     rivure::MemoryStream in(std::span<const unsigned char>(bytes.data(), size));
-    return rivure::readListText(in, contents, error);
+    return rivure::readListText(in, contents);
 }
 
 // The equipment catalogue when it could be loaded, for the checks and names;
@@ -324,10 +331,11 @@ int apply(const cli::Parsed& parsed) {
                                               : "pgdpatch: reading the DRAV file from standard "
                                                 "input; end it with Ctrl+D\n");
     auto contents = std::make_unique<rivure::ListTextContents>();
-    rivure::ListTextError error;
-    if (!readListText(operand, *contents, error)) {
-        error.what = cli::shownName(error.what);
-        return fail(cli::CannotUse, rivure::listTextErrorMessage(file, error));
+    if (rivure::ListTextResult read = readListText(operand, *contents);
+        read.outcome != rivure::ListTextLoad::Loaded) {
+        read.path = file;
+        read.what = cli::shownName(read.what);
+        return fail(cli::CannotUse, rivure::listTextLoadMessage(read));
     }
     const std::optional<rivure::GamePaths> paths = located(parsed);
     if (!paths)
