@@ -135,21 +135,10 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path,
 }
 
 std::string equipmentLoadMessage(const EquipmentLoadResult& result) {
-    const std::string& path = result.path;
-    switch (result.outcome) {
-    case EquipmentLoad::Loaded:
-        return {};
-    case EquipmentLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
-    case EquipmentLoad::TooLarge:
-        return path + " is " + std::to_string(result.size) +
+    if (result.outcome == EquipmentLoad::TooLarge)
+        return result.path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
-    case EquipmentLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case EquipmentLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
-    }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure

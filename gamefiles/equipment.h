@@ -15,8 +15,9 @@ inline constexpr std::int64_t EquipmentImageSize = 25000;
 inline constexpr int RecordSize = 50;
 inline constexpr int RecordsStart = 2;
 inline constexpr int ClassCodeOffset = 20;
-// Record 499 is the last whose name and class code lie inside the image.
-inline constexpr int LastRecord = 499;
+// The last record whose name and class code lie inside the image: 499.
+inline constexpr int LastRecord =
+    static_cast<int>((EquipmentImageSize - RecordsStart - ClassCodeOffset - 1) / RecordSize);
 inline constexpr int AvailUnitEntries = 400;
 
 // The game's equipment file held byte for byte: 2 bytes not read, then

@@ -252,15 +252,9 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
-// message is: each kind of load has outcomes and words of its own.
 std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
-    case ListLoad::Loaded:
-        return {};
-    case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +
@@ -271,14 +265,15 @@ std::string listLoadMessage(const ListLoadResult& result) {
         return path + ": the purchase list does not fit (a class list of more than " +
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
-    case ListLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case ListLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
+    case ListLoad::Loaded:
+    case ListLoad::CannotOpen:
+    case ListLoad::NotAFile:
+    case ListLoad::CannotRead:
+        break;
     }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure

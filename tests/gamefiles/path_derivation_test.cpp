@@ -26,10 +26,12 @@ bool shiftJisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// A case and the code page of the program's path.
 struct DerivationCase {
     const char* ownPath;
     const char* gameExePath;
     const char* equipmentPath;
+    bool (*leadByte)(unsigned char) = singleByteCodePage;
 };
 
 void PrintTo(const DerivationCase& c, std::ostream* out) {
@@ -43,11 +45,13 @@ void PrintTo(const DerivationCase& c, std::ostream* out) {
     }
 }
 
+// By backslashes only: in a single-byte code page every 0x5C byte is one, in a
+// double-byte one never the second byte of a character.
 class WindowsPathDerivation : public testing::TestWithParam<DerivationCase> {};
 
-TEST_P(WindowsPathDerivation, FindsTheGameAboveTheProgramsDirectoryByBackslashesOnly) {
+TEST_P(WindowsPathDerivation, FindsTheGameAboveTheProgramsDirectory) {
     const DerivationCase& c = GetParam();
-    const rivure::GamePaths paths = rivure::deriveGamePaths(c.ownPath, '\\', singleByteCodePage);
+    const rivure::GamePaths paths = rivure::deriveGamePaths(c.ownPath, '\\', c.leadByte);
     EXPECT_EQ(paths.GameExePath, c.gameExePath);
     EXPECT_EQ(paths.EquipmentPath, c.equipmentPath);
 }
@@ -78,30 +82,22 @@ INSTANTIATE_TEST_SUITE_P(
         DerivationCase{"C:\\PG\\\x95\\\\prog.exe", "C:\\PG\\\x95\\Exe\\Panzer.exe",
                        "C:\\PG\\\x95\\Dat\\Panzequp.eqp"}));
 
-class DoubleBytePathDerivation : public testing::TestWithParam<DerivationCase> {};
-
-TEST_P(DoubleBytePathDerivation, NeverTakesTheSecondByteOfACharacterForABackslash) {
-    const DerivationCase& c = GetParam();
-    const rivure::GamePaths paths = rivure::deriveGamePaths(c.ownPath, '\\', shiftJisLeadByte);
-    EXPECT_EQ(paths.GameExePath, c.gameExePath);
-    EXPECT_EQ(paths.EquipmentPath, c.equipmentPath);
-}
-
 // "\x95\x5C" is one character in code page 932 (U+8868).
 INSTANTIATE_TEST_SUITE_P(
-    ShiftJis, DoubleBytePathDerivation,
+    ShiftJis, WindowsPathDerivation,
     testing::Values(DerivationCase{"C:\\PG\\\x95\\\\prog.exe", "C:\\PG\\Exe\\Panzer.exe",
-                                   "C:\\PG\\Dat\\Panzequp.eqp"},
+                                   "C:\\PG\\Dat\\Panzequp.eqp", shiftJisLeadByte},
                     DerivationCase{"C:\\PG\\X\\\x95\\.exe", "C:\\PG\\Exe\\Panzer.exe",
-                                   "C:\\PG\\Dat\\Panzequp.eqp"},
+                                   "C:\\PG\\Dat\\Panzequp.eqp", shiftJisLeadByte},
                     DerivationCase{"C:\\\x95\\\\prog.exe", "C:\\Exe\\Panzer.exe",
-                                   "C:\\Dat\\Panzequp.eqp"},
+                                   "C:\\Dat\\Panzequp.eqp", shiftJisLeadByte},
                     DerivationCase{"C:\\\x95\\\\\x95\\\\prog.exe", "C:\\\x95\\\\Exe\\Panzer.exe",
-                                   "C:\\\x95\\\\Dat\\Panzequp.eqp"},
-                    DerivationCase{"\x95\\\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp"},
+                                   "C:\\\x95\\\\Dat\\Panzequp.eqp", shiftJisLeadByte},
+                    DerivationCase{"\x95\\\\prog.exe", "Exe\\Panzer.exe", "Dat\\Panzequp.eqp",
+                                   shiftJisLeadByte},
                     // A lead byte at the very end has no second byte to take.
                     DerivationCase{"C:\\PG\\X\\prog\x95", "C:\\PG\\Exe\\Panzer.exe",
-                                   "C:\\PG\\Dat\\Panzequp.eqp"}));
+                                   "C:\\PG\\Dat\\Panzequp.eqp", shiftJisLeadByte}));
 
 #ifdef _WIN32
 TEST(WindowsBuild, DerivesWithBackslashesByDefault) {

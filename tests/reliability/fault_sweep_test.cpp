@@ -2,9 +2,6 @@
 // make is failed in turn, one per run: after each, the executable, its backup
 // and the target are intact, or the user was told what is where.
 
-#include "dravfile/writer.h"
-#include "gamefiles/game_locations.h"
-#include "model/purchase_table.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_system.h"
 #include "tests/support/test_files.h"
@@ -40,14 +37,8 @@ class FaultSweep : public ::testing::Test {
         original = demo::executableBytes(demoGame.raw());
         equipment = demo::equipmentBytes(demoGame.equipment);
         install();
-        RawList raw{};
-        auto list = std::make_unique<PurchaseList>();
-        ASSERT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
-        ASSERT_TRUE(list->RemoveUnit(4, 0, 0));
-        const auto catalogue = test::catalogueOf(demoGame.equipment);
-        drav = (work / "one.txt").string();
-        std::string error;
-        ASSERT_TRUE(writeListFile(drav, *list, *catalogue, error)) << error;
+        drav = test::listFileWithout(exe, demoGame.equipment, 1, work / "one.txt");
+        ASSERT_FALSE(HasFailure());
     }
 
     void install() {

@@ -3,9 +3,6 @@
 // pipes in place of game files, links in shared directories, a backup that is
 // no copy, locks of killed runs of another user.
 
-#include "dravfile/writer.h"
-#include "gamefiles/game_locations.h"
-#include "gamefiles/list_patch.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/file_system.h"
 #include "tests/support/test_files.h"
@@ -59,16 +56,7 @@ class InjectedFaults : public ::testing::Test {
 
     // The game's list with the first units of Germany's infantry removed.
     std::string fileWithout(int removed, const std::string& name) const {
-        RawList raw{};
-        auto list = std::make_unique<PurchaseList>();
-        EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
-        for (int i = 0; i < removed; ++i)
-            EXPECT_TRUE(list->RemoveUnit(4, 0, 0));
-        const auto catalogue = test::catalogueOf(demoGame.equipment);
-        const std::string path = (work / name).string();
-        std::string error;
-        EXPECT_TRUE(writeListFile(path, *list, *catalogue, error)) << error;
-        return path;
+        return test::listFileWithout(exe, demoGame.equipment, removed, work / name);
     }
 
     // The executable as a patch with fileWithout(removed) leaves it.

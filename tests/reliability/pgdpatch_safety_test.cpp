@@ -1,7 +1,6 @@
 // pgdpatch against itself, other programs, its own backup and inputs that do
 // not end: the built program run on generated games.
 
-#include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
@@ -51,14 +50,7 @@ class PgdpatchSafety : public ::testing::Test {
 
     // The game's list with the first removed units of Germany's infantry gone.
     std::string fileWithout(int removed, const std::string& name) const {
-        auto list = gameList();
-        for (int i = 0; i < removed; ++i)
-            EXPECT_TRUE(list->RemoveUnit(4, 0, 0));
-        const auto catalogue = test::catalogueOf(demoGame.equipment);
-        const std::string path = (work / name).string();
-        std::string error;
-        EXPECT_TRUE(writeListFile(path, *list, *catalogue, error)) << error;
-        return path;
+        return test::listFileWithout(exe, demoGame.equipment, removed, work / name);
     }
 
     test::Outcome patch(const std::vector<std::string>& arguments,

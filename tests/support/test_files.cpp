@@ -1,4 +1,6 @@
 #include "tests/support/test_files.h"
+#include "dravfile/writer.h"
+#include "gamefiles/game_locations.h"
 #include "model/purchase_table.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,19 @@ std::vector<std::int32_t> entries(const PurchaseList& list, int country, int cla
                                   int count) {
     const ClassList& e = list.PurchaseTable[country][classIndex];
     return {e.begin(), e.begin() + count};
+}
+
+std::string listFileWithout(const std::filesystem::path& exe,
+                            const std::vector<demo::Record>& equipment, int removed,
+                            const std::filesystem::path& file) {
+    RawList raw{};
+    auto list = std::make_unique<PurchaseList>();
+    EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
+    for (int i = 0; i < removed; ++i)
+        EXPECT_TRUE(list->RemoveUnit(4, 0, 0));
+    std::string error;
+    EXPECT_TRUE(writeListFile(file.string(), *list, *catalogueOf(equipment), error)) << error;
+    return file.string();
 }
 
 void expectSameLists(const PurchaseList& a, const PurchaseList& b, const std::string& what) {

@@ -28,6 +28,13 @@ std::unique_ptr<PurchaseList> smallList();
 std::vector<std::int32_t> units(const PurchaseList& list, int country, int classIndex);
 std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex, int count);
 
+// Writes file, the DRAV file of the list in the game executable exe with the
+// first removed units of Germany's infantry gone, the units named from
+// equipment; fails the test where it cannot. Returns file's path.
+std::string listFileWithout(const std::filesystem::path& exe,
+                            const std::vector<demo::Record>& equipment, int removed,
+                            const std::filesystem::path& file);
+
 // Fails the test, naming what and the list, where a and b read differently.
 void expectSameLists(const PurchaseList& a, const PurchaseList& b, const std::string& what);
 

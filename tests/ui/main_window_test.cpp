@@ -47,6 +47,26 @@ struct Editor {
     EditorFrame frame;
 };
 
+// A small installation, and the editor of one test on it, the modal windows
+// it opens answered from its start.
+struct StartedEditor {
+    struct Written : Installation {
+        Written() { write(); }
+    } game;
+    ModalAnswers answers;
+    Editor editor{game.ownPath()};
+};
+
+// Write DRAV File clicked, name typed into its save dialog, and the message
+// box that follows recorded in box.
+void writeAnsweredByABox(StartedEditor& started, const QString& name, ShownBox& box) {
+    started.answers.expectFileDialog(name);
+    started.answers.expectMessageBox(&box);
+    click(started.editor.form().WriteDRAVBtn);
+    QVERIFY(started.answers.allAnswered());
+    QCOMPARE(started.answers.unexpected(), 0);
+}
+
 // Records every time the main window is shown.
 class ShowRecorder : public QObject {
   public:
@@ -63,6 +83,25 @@ class ShowRecorder : public QObject {
         return false;
     }
 };
+
+// The editor run as its program runs it on game, the modal windows answered
+// as answers expects and then by one message box that ends it: a Fatal File
+// Error with text, status 0, the main window never shown.
+void expectFatalFileError(const Installation& game, ModalAnswers& answers, const QString& text) {
+    ShowRecorder shows;
+    ShownBox box;
+    answers.expectMessageBox(&box);
+    TApplication application(TFileName("/game/RIVURE/rivure"));
+    QCOMPARE(RunEditor(application, game.ownPath()), 0);
+    QVERIFY(answers.allAnswered());
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(box.title, QString("Fatal File Error"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(application.Terminated());
+    QCOMPARE(shows.mainWindowShows, 0);
+}
 
 std::string name(std::int32_t unit) {
     return smallCatalogue().at(unit - 1).name;
@@ -138,10 +177,8 @@ class MainWindowTest : public QObject {
   private slots:
     void initTestCase() { rivure::test::quietOffscreenPlatform(); }
     void completeInstallationOpensOnGermanInfantry() {
-        Installation game;
-        game.write();
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
+        StartedEditor started;
+        auto& [game, answers, editor] = started;
         QVERIFY(editor.startAndShow());
         TForm1& form = editor.form();
         QCOMPARE(answers.unexpected(), 0);
@@ -213,25 +250,13 @@ class MainWindowTest : public QObject {
     void missingEquipmentFileCancelledEndsBeforeAnyWindowIsShown() {
         Installation game;
         Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
-        ShowRecorder shows;
         ModalAnswers answers;
         answers.expectFileDialogCancelled([](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Open Equipment File"));
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*.*)"}));
         });
-        ShownBox box;
-        answers.expectMessageBox(&box);
-        TApplication application(TFileName("/game/RIVURE/rivure"));
-        QCOMPARE(RunEditor(application, game.ownPath()), 0);
-        QVERIFY(answers.allAnswered());
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(box.title, QString("Fatal File Error"));
-        QCOMPARE(box.text, QString("Could not open the Equipment file       closing now"));
-        QCOMPARE(box.icon, QMessageBox::NoIcon);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(application.Terminated());
-        QCOMPARE(shows.mainWindowShows, 0);
+        expectFatalFileError(game, answers, "Could not open the Equipment file       closing now");
     }
 
     void missingEquipmentFileChosenInTheDialogIsUsed() {
@@ -312,18 +337,9 @@ class MainWindowTest : public QObject {
     void equipmentFileTooLargeShowsTheMessageAndEndsWithStatusZero() {
         Installation game;
         game.write(smallLists(), std::string(25001, 'x'));
-        ShowRecorder shows;
         ModalAnswers answers;
-        ShownBox box;
-        answers.expectMessageBox(&box);
-        TApplication application(TFileName("/game/RIVURE/rivure"));
-        QCOMPARE(RunEditor(application, game.ownPath()), 0);
-        QVERIFY(answers.allAnswered());
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(box.title, QString("Fatal File Error"));
-        QCOMPARE(box.text, QString("Equipment file is invalid, too large,     closing now"));
-        QCOMPARE(box.icon, QMessageBox::NoIcon);
-        QCOMPARE(shows.mainWindowShows, 0);
+        expectFatalFileError(game, answers,
+                             "Equipment file is invalid, too large,     closing now");
     }
 
 #ifndef _WIN32
@@ -343,17 +359,8 @@ class MainWindowTest : public QObject {
             QCOMPARE(::mkfifo(game.equipment().c_str(), 0644), 0);
         else
             std::filesystem::create_symlink("/dev/zero", game.equipment());
-        ShowRecorder shows;
         ModalAnswers answers;
-        ShownBox box;
-        answers.expectMessageBox(&box);
-        TApplication application(TFileName("/game/RIVURE/rivure"));
-        QCOMPARE(RunEditor(application, game.ownPath()), 0);
-        QVERIFY(answers.allAnswered());
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(box.title, QString("Fatal File Error"));
-        QCOMPARE(box.text, QString("Could not open the Equipment file       closing now"));
-        QCOMPARE(shows.mainWindowShows, 0);
+        expectFatalFileError(game, answers, "Could not open the Equipment file       closing now");
     }
 
     // A game executable that is a pipe is not loaded, as a missing one.
@@ -372,10 +379,8 @@ class MainWindowTest : public QObject {
 #endif
 
     void typicalEditEndsInTheFileByteForByte() {
-        Installation game;
-        game.write();
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
+        StartedEditor started;
+        auto& [game, answers, editor] = started;
         QVERIFY(editor.startAndShow());
         TForm1& form = editor.form();
 
@@ -419,10 +424,8 @@ class MainWindowTest : public QObject {
     }
 
     void cancelledWriteTouchesNoFile() {
-        Installation game;
-        game.write();
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
+        StartedEditor started;
+        auto& [game, answers, editor] = started;
         QVERIFY(editor.startAndShow());
         const auto before = snapshot(game.game() / "RIVURE");
         answers.expectFileDialogCancelled();
@@ -433,46 +436,34 @@ class MainWindowTest : public QObject {
     }
 
     void fileThatCannotBeCreatedIsReportedWithItsNameAndReason() {
-        Installation game;
-        game.write();
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
+        StartedEditor started;
+        auto& [game, answers, editor] = started;
         QVERIFY(editor.startAndShow());
         const std::filesystem::path target = game.game() / "no such dir" / "out.TXT";
-        answers.expectFileDialog(QString::fromStdString(target.string()));
-        ShownBox box;
-        answers.expectMessageBox(&box);
         const int used = editor.state().Purchases.UsedSlots;
-        click(editor.form().WriteDRAVBtn);
-        QVERIFY(answers.allAnswered());
+        ShownBox box;
+        writeAnsweredByABox(started, QString::fromStdString(target.string()), box);
         QVERIFY2(box.text.contains(QString::fromStdString(target.string())), qPrintable(box.text));
         QVERIFY2(box.text.contains("No such file or directory"), qPrintable(box.text));
         QVERIFY(!std::filesystem::exists(target));
         QCOMPARE(editor.state().Purchases.UsedSlots, used);
         QCOMPARE(caption(editor.form().SlotsLbl), QString("445"));
-        QCOMPARE(answers.unexpected(), 0);
     }
 
     void writeOverAGameFileIsRefused() {
-        Installation game;
-        game.write();
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
+        StartedEditor started;
+        auto& [game, answers, editor] = started;
         QVERIFY(editor.startAndShow());
         const std::filesystem::path exe = game.game() / "Exe" / "Panzer.exe";
         const std::string before = demo::readBytes(exe);
         const QString typed = QString::fromStdString((game.game() / "EXE" / "PANZER.EXE").string());
-        answers.expectFileDialog(typed);
         ShownBox box;
-        answers.expectMessageBox(&box);
-        click(editor.form().WriteDRAVBtn);
-        QVERIFY(answers.allAnswered());
+        writeAnsweredByABox(started, typed, box);
         // One sentence: what happened, what to do, the name given once.
         QCOMPARE(box.text, typed + " is one of the game's files, so nothing was written; click "
                                    "Write DRAV File again and choose another name.");
         QCOMPARE(box.title, QString("Write DRAV File"));
         QCOMPARE(demo::readBytes(exe), before);
-        QCOMPARE(answers.unexpected(), 0);
     }
 
     void addUntilNoSlotIsFreeThenRemoveEnablesAddAgain() {

@@ -35,13 +35,8 @@ constexpr std::array Statuses{
     cli::Status{cli::NotWritten, "the output could not be written"},
 };
 
-constexpr cli::Syntax Syntax{.program = "pgdlist",
-                             .options = OwnOptions,
-                             .operands = "",
-                             .fewestOperands = 0,
-                             .mostOperands = 0,
-                             .missingOperand = "",
-                             .statuses = Statuses};
+// No operands.
+constexpr cli::Syntax Syntax{.program = "pgdlist", .options = OwnOptions, .statuses = Statuses};
 
 std::string about() {
     return "Writes the purchase list (DRAV) of a Panzer General installation as an\n"

@@ -16,6 +16,32 @@ using namespace rivure;
 using rivure::test::ModalAnswers;
 using rivure::test::ShownBox;
 
+namespace {
+
+// An application of the toolkit with one form, its main one, as most cases
+// need.
+struct OneForm {
+    explicit OneForm(const char* program = "rivure") : application(TFileName(program)) {
+        application.CreateForm(form);
+    }
+    TApplication application;
+    TForm* form = nullptr;
+};
+
+// Five items in three columns, A B | C D | E, at the given stop of the tab
+// order.
+TRadioGroup* fiveItemGroup(TForm& form, int tabOrder) {
+    auto* group = new TRadioGroup(form);
+    group->SetBounds(8, 8, 305, 105);
+    group->SetColumns(3);
+    for (const char* item : {"A", "B", "C", "D", "E"})
+        group->Items().Add(item);
+    group->SetTabOrder(tabOrder);
+    return group;
+}
+
+} // namespace
+
 class ToolkitTest : public QObject {
     Q_OBJECT
 
@@ -108,9 +134,8 @@ class ToolkitTest : public QObject {
     void anExceptionInAHandlerIsShownInTheErrorBoxAndTheLoopGoesOn() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        TApplication application(TFileName("/opt/pg/RIVURE/Rivure.exe"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one("/opt/pg/RIVURE/Rivure.exe");
+        TForm* form = one.form;
         auto* button = new TButton(*form);
         button->SetBounds(10, 10, 75, 25);
         int clicks = 0;
@@ -138,7 +163,7 @@ class ToolkitTest : public QObject {
         QCOMPARE(clicks, 2);
         QVERIFY(answers.allAnswered());
         QVERIFY(form->Visible());
-        QVERIFY(!application.Terminated());
+        QVERIFY(!one.application.Terminated());
         QCOMPARE(answers.unexpected(), 0);
     }
 
@@ -190,9 +215,8 @@ class ToolkitTest : public QObject {
     }
 
     void radioGroupClicksOncePerUserChangeAndNeverWhileBuilt() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* group = new TRadioGroup(*form);
         int clicks = 0;
         std::vector<int> seen;
@@ -242,16 +266,10 @@ class ToolkitTest : public QObject {
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
-        auto* group = new TRadioGroup(*form);
-        group->SetBounds(8, 8, 305, 105);
-        group->SetColumns(3);
-        for (const char* item : {"A", "B", "C", "D", "E"})
-            group->Items().Add(item);
+        OneForm one;
+        TForm* form = one.form;
+        TRadioGroup* group = fiveItemGroup(*form, 0);
         group->SetItemIndex(start);
-        group->SetTabOrder(0);
         form->ApplyTabOrder();
         std::vector<int> seen;
         group->OnClick = [&](TObject*) { seen.push_back(group->ItemIndex()); };
@@ -267,18 +285,12 @@ class ToolkitTest : public QObject {
     // A group is one stop of the tab order, at its checked button, or at its
     // first while none is checked; the stop follows the selection.
     void radioGroupIsOneTabStopAtItsCheckedButton() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* before = new TButton(*form);
         before->SetBounds(8, 120, 75, 25);
         before->SetTabOrder(0);
-        auto* group = new TRadioGroup(*form);
-        group->SetBounds(8, 8, 305, 105);
-        group->SetColumns(3);
-        for (const char* item : {"A", "B", "C", "D", "E"})
-            group->Items().Add(item);
-        group->SetTabOrder(1);
+        TRadioGroup* group = fiveItemGroup(*form, 1);
         auto* after = new TButton(*form);
         after->SetBounds(100, 120, 75, 25);
         after->SetTabOrder(2);
@@ -320,9 +332,8 @@ class ToolkitTest : public QObject {
     void returnEnterAndSpacePressTheFocusedButton() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* button = new TButton(*form);
         button->SetBounds(8, 8, 75, 25);
         button->SetTabOrder(0);
@@ -336,9 +347,8 @@ class ToolkitTest : public QObject {
     }
 
     void disabledButtonRaisesNoClick() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* button = new TButton(*form);
         button->SetBounds(0, 0, 75, 25);
         int clicks = 0;
@@ -353,9 +363,8 @@ class ToolkitTest : public QObject {
     }
 
     void listBoxRowsStayInOrderAndClearingRemovesTheSelection() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* list = new TListBox(*form);
         list->SetBounds(0, 0, 200, 200);
         list->SetItemHeight(20);
@@ -417,9 +426,8 @@ class ToolkitTest : public QObject {
     }
 
     void saveDialogAddsTheDefaultExtensionAndAsksNothingBeforeReplacing() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         auto* dialog = new TSaveDialog(*form);
         dialog->SetDefaultExt("TXT");
         dialog->SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
@@ -451,9 +459,8 @@ class ToolkitTest : public QObject {
     }
 
     void fileDialogsOpenInTheInitialDirectory() {
-        TApplication application(TFileName("rivure"));
-        TForm* form = nullptr;
-        application.CreateForm(form);
+        OneForm one;
+        TForm* form = one.form;
         QTemporaryDir dir;
         QFile file(dir.filePath("EQUIP.DAT"));
         QVERIFY(file.open(QIODevice::WriteOnly));
