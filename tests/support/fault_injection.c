@@ -4,9 +4,10 @@
 // the way a failing disk or a full one would. Environment:
 //
 //   RIVURE_FAULT_CALLS  the calls counted: a comma-separated list of names
-//                       (open, close, read, pread, write, fsync, rename, link,
-//                       unlink, fchmod, fchown, ftruncate, fread; fopen counts
-//                       as open, fwrite as write, remove as unlink), or "any"
+//                       (open, close, read, write, fsync, rename, link, unlink,
+//                       fchmod, fchown, ftruncate, fread; fopen counts as
+//                       open, fwrite as write, pread as read, remove as
+//                       unlink), or "any"
 //   RIVURE_FAULT_NTH    the number of the counted call that fails (from 1);
 //                       0 or unset: none fails
 //   RIVURE_FAULT_REPEAT "1": that call and every counted call after it fail
@@ -298,7 +299,7 @@ ssize_t __read_chk(int descriptor, void* into, size_t size, size_t room) {
 
 ssize_t pread(int descriptor, void* into, size_t size, off_t offset) {
     REAL(pread);
-    if (decide("pread", NULL, descriptor) == Fail) {
+    if (decide("read", NULL, descriptor) == Fail) {
         const int how = mode();
         if (how == -1 && size > 1)
             return real_pread(descriptor, into, size / 2, offset);
