@@ -284,7 +284,7 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
     return PatchOutcome::CheckFailed;
 }
 
-RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report) {
+PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report) {
     // The executable may be missing or damaged: that is what a backup is for.
     const std::string exe = resolvePath(gameExePath).value_or(gameExePath);
     report.backupPath = backupPathOf(exe);
@@ -292,7 +292,7 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
     std::error_code statusError;
     if (!found || !fs::exists(fs::symlink_status(*found, statusError))) {
         report.error = "there is no backup to put back: " + report.backupPath + " does not exist";
-        return RestoreOutcome::NoBackup;
+        return PatchOutcome::NoBackup;
     }
     report.backupPath = *found;
 
@@ -320,12 +320,12 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
                  std::to_string(before->size);
     if (!reason.empty()) {
         report.error = "cannot put back the backup " + *found + ": " + reason;
-        return RestoreOutcome::BackupUnusable;
+        return PatchOutcome::BackupUnusable;
     }
 
     const std::string_view pieces[] = {backup->bytes()};
     if (before && before->regular && before->size == backup->size && fileHolds(exe, pieces))
-        return RestoreOutcome::AlreadyRestored;
+        return PatchOutcome::AlreadyRestored;
 
     std::string error;
     WriteRules rules;
@@ -352,16 +352,16 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
         const bool changedByOther =
             now.has_value() != before.has_value() || (now && before && *now != *before);
         report.error = error;
-        return changedByOther ? RestoreOutcome::Changed : RestoreOutcome::WriteFailed;
+        return changedByOther ? PatchOutcome::Changed : PatchOutcome::WriteFailed;
     }
     if (written != WriteOutcome::Written || !fileHolds(exe, pieces)) {
         report.error =
             (written == WriteOutcome::Written ? exe + ": the file read back is not the backup"
                                               : error) +
             "; the original is still in " + *found;
-        return RestoreOutcome::CheckFailed;
+        return PatchOutcome::CheckFailed;
     }
-    return RestoreOutcome::Restored;
+    return PatchOutcome::Restored;
 }
 
 } // namespace rivure

@@ -114,8 +114,12 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
-                            std::int32_t& offset) {
+namespace {
+
+// Finds the list and decodes its values into RawPurchaseList; Loaded when they
+// were read whole, which are then still to be unpacked. The bytes read are
+// given back before it returns.
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
     const ListRegion region(file);
     if (file.readError() != 0)
         // What was not read is not the end of the file.
@@ -128,7 +132,30 @@ ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, Purchase
     if (values.empty())
         return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    return {UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit};
+    return {ListLoad::Loaded};
+}
+
+} // namespace
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
+}
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome != ListLoad::Loaded)
+        return result;
+    auto unpacked = std::make_unique<PurchaseList>();
+    if (UnpackRawList(RawPurchaseList, *unpacked))
+        list = std::move(unpacked);
+    else
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
@@ -225,15 +252,9 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
-// message is: each kind of load has outcomes and words of its own.
 std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
-    case ListLoad::Loaded:
-        return {};
-    case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +
@@ -244,14 +265,15 @@ std::string listLoadMessage(const ListLoadResult& result) {
         return path + ": the purchase list does not fit (a class list of more than " +
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
-    case ListLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case ListLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
+    case ListLoad::Loaded:
+    case ListLoad::CannotOpen:
+    case ListLoad::NotAFile:
+    case ListLoad::CannotRead:
+        break;
     }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure

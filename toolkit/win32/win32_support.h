@@ -125,6 +125,13 @@ HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, 
 const TFont& effectiveFont(const TControl& control);
 void applyFont(TControl& control);
 
+// The window classes of the forms and of the application's hidden window,
+// registered once; a failure throws.
+inline constexpr const wchar_t* ApplicationClass = L"RIVUreApplication";
+void registerClasses();
+// Whether window is a form's.
+bool isForm(HWND window);
+
 // The hidden window of the application object that lives now.
 extern HWND applicationWindow;
 
