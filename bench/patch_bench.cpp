@@ -14,6 +14,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +36,12 @@ struct Fixture {
     RawList lists[2]{}; // applied in turn, so that every run changes the file
 
     Fixture() {
+#ifdef __GLIBC__
+        // Every buffer of a megabyte a fresh mapping, as in the new process of
+        // each pgdpatch run: else the C library hands the buffer one run let
+        // go back to the next, already faulted in and wherever it lay.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
         const demo::DemoGame game = demo::makeDemoGame();
         lists[0] = game.raw();
         lists[1] = lists[0];
@@ -102,7 +111,7 @@ bool durableCopy(const char* bytes, std::size_t length, const std::string& tempo
 }
 
 // Open, one read of the whole executable into a fresh buffer (pgdpatch keeps
-// none between runs; page-aligned, as pgdpatch reads), and its durable copy;
+// none between runs; page-aligned, as pgdpatch reads into), and its durable copy;
 // for the first patch the durable copy of the backup before it.
 void applyListFloor(benchmark::State& state, bool firstPatch) {
     const Fixture& f = fixture();
