@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace rivure {
 
 // "cannot write PATH: " and the system's words for errorNumber, or reason.
@@ -60,8 +62,10 @@ inline constexpr int ForbiddenLink = -1;
 // The file that path finally names, following symbolic links: the last name
 // of the chain, which need not exist (a link to a file yet to be made). A
 // chain that reaches one of the process's own descriptors stops there. A
-// link that mayFollow forbids fails with ForbiddenLink.
+// link that mayFollow forbids fails with ForbiddenLink. finalStatus is the
+// last name's own status (lstat) when it exists, and linksFollowed how many
+// links led there.
 bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
-                 int& failure);
+                 int& failure, std::optional<struct stat>& finalStatus, int& linksFollowed);
 
 } // namespace rivure

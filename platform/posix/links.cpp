@@ -61,9 +61,11 @@ bool mayFollow(const std::string& link, const struct stat& info) {
 } // namespace
 
 bool followLinks(const std::string& path, std::string& finalPath, std::optional<int>& descriptor,
-                 int& failure) {
+                 int& failure, std::optional<struct stat>& finalStatus, int& linksFollowed) {
     std::string current = path;
+    finalStatus.reset();
     for (int links = 0;; ++links) {
+        linksFollowed = links;
         if ((descriptor = ownDescriptorNamed(current)))
             return true;
         struct stat info {};
@@ -77,6 +79,7 @@ bool followLinks(const std::string& path, std::string& finalPath, std::optional<
         }
         if (!S_ISLNK(info.st_mode)) {
             finalPath = current;
+            finalStatus = info;
             return true;
         }
         if (links == MaxSymbolicLinks) {

@@ -58,8 +58,14 @@ bool syncFile(int descriptor) {
 }
 
 // The directory's entry for a renamed or linked file survives a power loss
-// only once the directory itself is synced.
-bool syncDirectoryOf(const std::string& path, int& failure) {
+// only once the directory itself is synced: through the descriptor of its
+// listing when that is open, else opened by name.
+bool syncDirectoryOf(const std::string& path, DIR* listing, int& failure) {
+    if (listing != nullptr) {
+        const bool synced = syncFile(::dirfd(listing));
+        failure = synced ? 0 : errno;
+        return synced;
+    }
     const std::string directory = directoryPrefixOf(path);
     const int descriptor =
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,24 +97,37 @@ void removeIfLeftOver(const std::string& path) {
     ::close(descriptor);
 }
 
-void removeLeftoversBeside(const std::string& path) {
+// The directory of path, opened for its listing; the caller closes it.
+DIR* openDirectoryOf(const std::string& path) {
     const std::string directory = directoryPrefixOf(path);
-    DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
+    return ::opendir(directory.empty() ? "." : directory.c_str());
+}
+
+// Removes the leftovers listed in entries, the directory of path.
+void removeLeftoversListed(const std::string& path, DIR* entries) {
     if (entries == nullptr)
         return;
+    const std::string directory = directoryPrefixOf(path);
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(entries))
         if (isTemporaryName(entry->d_name))
             leftovers.push_back(directory + entry->d_name);
-    ::closedir(entries);
     for (const std::string& leftover : leftovers)
         removeIfLeftOver(leftover);
+}
+
+void removeLeftoversBeside(const std::string& path) {
+    DIR* const entries = openDirectoryOf(path);
+    removeLeftoversListed(path, entries);
+    if (entries != nullptr)
+        ::closedir(entries);
 }
 
 // A temporary file of our own beside path, created, opened for writing and
 // locked for as long as it stays open, so that no other run takes it for a
 // leftover.
-int createTemporaryBeside(const std::string& path, std::string& temporary, int& failure) {
+int createTemporaryBeside(const std::string& path, std::string& temporary, struct stat& opened,
+                          int& failure) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryNameBeside(path);
         const int descriptor =
@@ -119,7 +138,6 @@ int createTemporaryBeside(const std::string& path, std::string& temporary, int& 
             failure = errno;
             return -1;
         }
-        struct stat opened {};
         struct stat named {};
         if (::flock(descriptor, LOCK_EX) == 0 && ::fstat(descriptor, &opened) == 0 &&
             ::lstat(temporary.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
@@ -133,24 +151,23 @@ int createTemporaryBeside(const std::string& path, std::string& temporary, int& 
 }
 
 // Gives the temporary file the replaced file's owner, group, permission bits
-// and access control list. False, with reason set, when one of them cannot
-// be kept.
-bool keepAttributes(int descriptor, const std::string& finalPath, const struct stat& existing,
-                    std::string& reason) {
-    struct stat created {};
-    if (::fstat(descriptor, &created) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    if (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) {
+// and access control list. created is the temporary file's status as it was
+// made (no special bits, which a write could clear). False, with reason set,
+// when one of them cannot be kept.
+bool keepAttributes(int descriptor, const std::string& finalPath, const struct stat& created,
+                    const struct stat& existing, std::string& reason) {
+    const bool owned = created.st_uid == existing.st_uid && created.st_gid == existing.st_gid;
+    if (!owned) {
         const uid_t owner = ::geteuid() == 0 ? existing.st_uid : static_cast<uid_t>(-1);
         if (::fchown(descriptor, owner, existing.st_gid) != 0) {
             reason = std::string("cannot keep its owner and group: ") + std::strerror(errno);
             return false;
         }
     }
-    // After fchown, which clears the set-user-ID and set-group-ID bits.
-    if (::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+    // After fchown, which clears the set-user-ID and set-group-ID bits; not
+    // needed when the open already gave the bits.
+    if ((!owned || (created.st_mode & 07777) != (existing.st_mode & 07777)) &&
+        ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
         reason = std::string("cannot keep its permissions: ") + std::strerror(errno);
         return false;
     }
@@ -177,13 +194,9 @@ bool keepAttributes(int descriptor, const std::string& finalPath, const struct s
 // a group of its own), never wider permissions: without the group the group
 // gets no bits. Special bits are not copied. False, with reason set, when
 // the permissions cannot be set.
-bool takeAttributesOf(int descriptor, const struct stat& like, std::string& reason) {
+bool takeAttributesOf(int descriptor, const struct stat& created, const struct stat& like,
+                      std::string& reason) {
     mode_t mode = like.st_mode & 0777;
-    struct stat created {};
-    if (::fstat(descriptor, &created) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
     const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
     if ((created.st_uid != like.st_uid && ::geteuid() == 0) || created.st_gid != like.st_gid)
         if (::fchown(descriptor, owner, like.st_gid) != 0)
@@ -236,17 +249,26 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
                           const struct stat* existing, bool create,
                           std::span<const std::string_view> pieces, const WriteRules& rules,
                           std::string& error, const struct stat* like = nullptr) {
-    removeLeftoversBeside(finalPath);
+    // One descriptor of the directory, for its listing and then its sync.
+    DIR* const listing = openDirectoryOf(finalPath);
+    const auto closeListing = [&] {
+        if (listing != nullptr)
+            ::closedir(listing);
+    };
+    removeLeftoversListed(finalPath, listing);
     std::string temporary;
+    struct stat created {};
     int failure = 0;
-    const int descriptor = createTemporaryBeside(finalPath, temporary, failure);
+    const int descriptor = createTemporaryBeside(finalPath, temporary, created, failure);
     if (descriptor < 0) {
+        closeListing();
         error = cannotWrite(path, failure);
         return WriteOutcome::NotWritten;
     }
     const auto abandon = [&](const std::string& message) {
         ::unlink(temporary.c_str());
         ::close(descriptor);
+        closeListing();
         error = message;
         return WriteOutcome::NotWritten;
     };
@@ -254,9 +276,9 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
     if (!writeToDescriptor(descriptor, pieces))
         return abandon(cannotWrite(path, errno));
     // After the data: a write by anyone but root clears the set-group-ID bit.
-    if (existing != nullptr && !keepAttributes(descriptor, finalPath, *existing, reason))
+    if (existing != nullptr && !keepAttributes(descriptor, finalPath, created, *existing, reason))
         return abandon(cannotWrite(path, reason));
-    if (like != nullptr && !takeAttributesOf(descriptor, *like, reason))
+    if (like != nullptr && !takeAttributesOf(descriptor, created, *like, reason))
         return abandon(cannotWrite(path, reason));
     if (!syncFile(descriptor))
         return abandon(cannotWrite(path, errno));
@@ -272,6 +294,7 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
                 ::unlink(finalPath.c_str());
                 const bool left = ::unlink(temporary.c_str()) != 0;
                 ::close(descriptor);
+                closeListing();
                 error = cannotWrite(path, std::string("cannot remove its temporary file ") +
                                               temporary + ": " + std::strerror(failure) +
                                               (left ? " (it is left there)" : ""));
@@ -295,7 +318,9 @@ WriteOutcome replaceWhole(const std::string& path, const std::string& finalPath,
     // The file is in place; the lock on the temporary name goes with the close.
     const bool closed = ::close(descriptor) == 0;
     failure = closed ? 0 : errno;
-    if (closed && syncDirectoryOf(finalPath, failure))
+    const bool synced = closed && syncDirectoryOf(finalPath, listing, failure);
+    closeListing();
+    if (synced)
         return WriteOutcome::Written;
     error =
         cannotWrite(path, failure) + " (the file was replaced but may not survive a power loss)";
@@ -309,7 +334,10 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
     std::string finalPath;
     std::optional<int> descriptor;
     int failure = 0;
-    if (!followLinks(path, finalPath, descriptor, failure)) {
+    using Status = struct stat;
+    std::optional<Status> finalStatus;
+    int linksFollowed = 0;
+    if (!followLinks(path, finalPath, descriptor, failure, finalStatus, linksFollowed)) {
         error = failure == ForbiddenLink
                     ? cannotWrite(path, "it passes through a link of another user in a "
                                         "directory that anyone may write to; such a link is "
@@ -328,9 +356,12 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
         error = cannotWrite(path, errno);
         return WriteOutcome::TargetChanged;
     }
-    struct stat named {};
-    const bool exists = ::stat(path.c_str(), &named) == 0;
-    if (!exists && errno != ENOENT) {
+    // Without links, the file's own status is what the kernel's following
+    // would tell.
+    struct stat named = finalStatus.value_or(Status{});
+    const bool exists =
+        linksFollowed == 0 ? finalStatus.has_value() : ::stat(path.c_str(), &named) == 0;
+    if (!exists && linksFollowed > 0 && errno != ENOENT) {
         error = cannotWrite(path, errno);
         return WriteOutcome::NotWritten;
     }
@@ -344,8 +375,8 @@ WriteOutcome writeFilePosix(const std::string& path, std::span<const std::string
         return WriteOutcome::NotWritten;
     }
 
-    struct stat existing {};
-    const bool finalExists = ::lstat(finalPath.c_str(), &existing) == 0;
+    const struct stat existing = finalStatus.value_or(Status{});
+    const bool finalExists = finalStatus.has_value();
     if (finalExists != exists ||
         (exists && (existing.st_dev != named.st_dev || existing.st_ino != named.st_ino))) {
         // The links changed while they were followed, or name no file that
