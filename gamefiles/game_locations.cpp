@@ -1,6 +1,7 @@
 #include "gamefiles/game_locations.h"
 
 #include "platform/byte_stream.h"
+#include "platform/file_lock.h"
 #include "platform/file_lookup.h"
 #include "platform/own_path.h"
 
@@ -99,35 +100,52 @@ std::string finalName(const std::string& path) {
     return current;
 }
 
+// A file by the name it has in any letter case, and which file it is when
+// it exists.
+struct FoundFile {
+    std::string name;
+    std::optional<FileIdentity> identity;
+};
+
+// path as it is found, the name as written first (one status call when it
+// names a file), then in any letter case.
+std::optional<FoundFile> findFile(const std::string& path) {
+    if (std::optional<FileIdentity> identity = identityOf(path))
+        return FoundFile{path, identity};
+    std::optional<std::string> resolved = resolvePath(path);
+    if (!resolved)
+        return std::nullopt;
+    std::optional<FileIdentity> identity = *resolved == path ? std::nullopt : identityOf(*resolved);
+    return FoundFile{std::move(*resolved), identity};
+}
+
 // The game file that target names by any name or letter case, if any.
 std::optional<std::string> gameFileNamed(const std::string& target, const GamePaths& paths) {
-    const std::optional<std::string> exe = resolvePath(paths.GameExePath);
-    std::vector<std::string> gameFiles;
+    const std::optional<FoundFile> exe = findFile(paths.GameExePath);
+    std::vector<FoundFile> gameFiles;
     if (exe) {
         gameFiles.push_back(*exe);
         // The backup in any letter case, whether it exists yet or not: the name
         // pgdpatch would take for it, which is the executable's name as listed
         // with ".bak" (so only a target of that name needs the listing).
         if (equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
-                                   std::filesystem::path(*exe).filename().string() + ".bak")) {
-            const std::string backup = backupPathOf(*exe);
+                                   std::filesystem::path(exe->name).filename().string() + ".bak")) {
+            const std::string backup = backupPathOf(exe->name);
             const std::optional<std::string> targetDirectory = resolvePath(directoryPart(target));
             std::error_code failed;
             if (targetDirectory &&
-                std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
+                std::filesystem::equivalent(*targetDirectory, directoryPart(exe->name), failed))
                 return resolvePath(backup).value_or(backup);
         }
     }
-    if (const auto equipment = resolvePath(paths.EquipmentPath))
-        gameFiles.push_back(*equipment);
-    const std::optional<std::string> written = resolvePath(target);
-    if (!written)
+    if (std::optional<FoundFile> equipment = findFile(paths.EquipmentPath))
+        gameFiles.push_back(std::move(*equipment));
+    const std::optional<FoundFile> written = findFile(target);
+    if (!written || !written->identity)
         return std::nullopt;
-    for (const std::string& file : gameFiles) {
-        std::error_code failed;
-        if (std::filesystem::equivalent(*written, file, failed))
-            return file;
-    }
+    for (const FoundFile& file : gameFiles)
+        if (file.identity && file.identity->sameFile(*written->identity))
+            return file.name;
     return std::nullopt;
 }
 
