@@ -63,25 +63,38 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     return text;
 }
 
-EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+namespace {
+
+// Copies the stream into image, whose bytes are all zero.
+EquipmentLoadResult readInto(ByteStream& file, EquipmentCatalogue::Image& image) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
         return {EquipmentLoad::CannotRead, file.readError(), {}, 0};
     if (*length > EquipmentImageSize)
         return {EquipmentLoad::TooLarge, 0, {}, *length};
-    auto image = std::make_unique<EquipmentCatalogue::Image>();
     file.seek(0);
     const auto size = static_cast<std::size_t>(*length);
-    // One byte more than the length, to see that the file did not grow.
+    // Each read asks for one byte more than the length holds: a read that
+    // gives just the rest has met the end, one that gives more tells that the
+    // file grew. A file of the image's whole size has its byte more read
+    // apart.
+    const std::size_t room = std::min(size + 1, image.size());
+    std::size_t copied = 0;
+    for (;;) {
+        const std::size_t count = file.readSome(std::span(image.data() + copied, room - copied));
+        copied += count;
+        if (count == 0 || copied >= size)
+            break;
+    }
     unsigned char beyond = 0;
-    const std::size_t copied = file.read(std::span(image->data(), size));
-    if (copied != size || file.read(std::span(&beyond, 1)) != 0 || file.readError() != 0)
+    if (copied != size || (room == size && file.read(std::span(&beyond, 1)) != 0) ||
+        file.readError() != 0)
         return {EquipmentLoad::CannotRead, file.readError(), {}, *length};
-    catalogue.EquipmentImage = *image;
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
-EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+template <typename Catalogue>
+EquipmentLoadResult loadFile(const std::string& path, Catalogue& catalogue) {
     int error = 0;
     const std::unique_ptr<FileStream> file =
         FileStream::open(path, error, FileStream::Kind::RegularFile);
@@ -93,22 +106,39 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogu
     return result;
 }
 
+} // namespace
+
+EquipmentLoadResult readEquipment(ByteStream& file,
+                                  std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    auto read = std::make_unique<EquipmentCatalogue>();
+    const EquipmentLoadResult result = readInto(file, read->EquipmentImage);
+    if (result.outcome == EquipmentLoad::Loaded)
+        catalogue = std::move(read);
+    return result;
+}
+
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+    std::unique_ptr<EquipmentCatalogue> read;
+    const EquipmentLoadResult result = readEquipment(file, read);
+    if (read)
+        catalogue.EquipmentImage = read->EquipmentImage;
+    return result;
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+    return loadFile(path, catalogue);
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path,
+                                      std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    return loadFile(path, catalogue);
+}
+
 std::string equipmentLoadMessage(const EquipmentLoadResult& result) {
-    const std::string& path = result.path;
-    switch (result.outcome) {
-    case EquipmentLoad::Loaded:
-        return {};
-    case EquipmentLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
-    case EquipmentLoad::TooLarge:
-        return path + " is " + std::to_string(result.size) +
+    if (result.outcome == EquipmentLoad::TooLarge)
+        return result.path + " is " + std::to_string(result.size) +
                " bytes; an equipment file holds at most " + std::to_string(EquipmentImageSize);
-    case EquipmentLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case EquipmentLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
-    }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure

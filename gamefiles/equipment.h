@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ inline constexpr std::int64_t EquipmentImageSize = 25000;
 inline constexpr int RecordSize = 50;
 inline constexpr int RecordsStart = 2;
 inline constexpr int ClassCodeOffset = 20;
-// Record 499 is the last whose name and class code lie inside the image.
-inline constexpr int LastRecord = 499;
+// The last record whose name and class code lie inside the image: 499.
+inline constexpr int LastRecord =
+    static_cast<int>((EquipmentImageSize - RecordsStart - ClassCodeOffset - 1) / RecordSize);
 inline constexpr int AvailUnitEntries = 400;
 
 // The game's equipment file held byte for byte: 2 bytes not read, then
@@ -60,6 +62,12 @@ using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 // read. On any outcome but Loaded the catalogue is left as it was.
 EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
 EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
+
+// The same into a catalogue of its own, read straight into its image without
+// a copy: on Loaded catalogue holds it, otherwise catalogue is left as it was.
+EquipmentLoadResult readEquipment(ByteStream& file, std::unique_ptr<EquipmentCatalogue>& catalogue);
+EquipmentLoadResult loadEquipmentFile(const std::string& path,
+                                      std::unique_ptr<EquipmentCatalogue>& catalogue);
 
 // One line for the user on why the equipment file could not be loaded,
 // naming it; empty when it was.

@@ -4,7 +4,6 @@
 #include "platform/file_lookup.h"
 
 #include <cerrno>
-#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -48,30 +47,25 @@ std::unique_ptr<FileLock> lockGame(const GamePaths& paths, std::chrono::millisec
     return lock;
 }
 
-// What each outcome of the steps below is as an outcome of the use case. The
-// two tables share their shape only: the patch and the restore have outcomes
-// of their own, which their tests and their callers in the core name.
+// What each outcome of the write of the executable is as an outcome of the
+// use case: after a failed check the file is left as written unless the
+// original bytes were put back.
 constexpr std::pair<PatchOutcome, ApplyOutcome> FromPatch[] = {
     {PatchOutcome::Written, ApplyOutcome::Applied},
+    {PatchOutcome::Restored, ApplyOutcome::Restored},
+    {PatchOutcome::AlreadyRestored, ApplyOutcome::AlreadyRestored},
+    {PatchOutcome::NoBackup, ApplyOutcome::NoBackup},
     {PatchOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},
     {PatchOutcome::BackupFailed, ApplyOutcome::BackupFailed},
     {PatchOutcome::WriteFailed, ApplyOutcome::WriteFailed},
     {PatchOutcome::Changed, ApplyOutcome::Changed},
     {PatchOutcome::CheckFailed, ApplyOutcome::CheckFailed},
 };
-constexpr std::pair<RestoreOutcome, ApplyOutcome> FromRestore[] = {
-    {RestoreOutcome::Restored, ApplyOutcome::Restored},
-    {RestoreOutcome::AlreadyRestored, ApplyOutcome::AlreadyRestored},
-    {RestoreOutcome::NoBackup, ApplyOutcome::NoBackup},
-    {RestoreOutcome::BackupUnusable, ApplyOutcome::BackupUnusable},
-    {RestoreOutcome::Changed, ApplyOutcome::Changed},
-    {RestoreOutcome::WriteFailed, ApplyOutcome::WriteFailed},
-    {RestoreOutcome::CheckFailed, ApplyOutcome::CheckFailedLeft},
-};
 
-template <class Outcome, std::size_t Count>
-ApplyOutcome translated(Outcome outcome, const std::pair<Outcome, ApplyOutcome> (&table)[Count]) {
-    for (const auto& [from, to] : table)
+ApplyOutcome translated(PatchOutcome outcome, const PatchReport& report) {
+    if (outcome == PatchOutcome::CheckFailed && !report.restored)
+        return ApplyOutcome::CheckFailedLeft;
+    for (const auto& [from, to] : FromPatch)
         if (from == outcome)
             return to;
     return ApplyOutcome::WriteFailed;
@@ -135,9 +129,7 @@ ApplyPlan planApply(const GamePaths& paths, const PurchaseList& list, ApplyMode 
 ApplyResult carryOut(const ApplyPlan& plan) {
     ApplyResult result;
     const PatchOutcome outcome = writeListIntoGame(*plan.game, plan.raw, result.report);
-    if (outcome == PatchOutcome::CheckFailed && !result.report.restored)
-        return told(ApplyOutcome::CheckFailedLeft, result);
-    return told(translated(outcome, FromPatch), result);
+    return told(translated(outcome, result.report), result);
 }
 
 ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWait) {
@@ -148,8 +140,8 @@ ApplyResult restoreGame(const GamePaths& paths, std::chrono::milliseconds lockWa
     if (!lock)
         return result;
     result.exePath = resolvePath(paths.GameExePath).value_or(paths.GameExePath);
-    return told(translated(restoreFromBackup(paths.GameExePath, result.report), FromRestore),
-                result);
+    const PatchOutcome outcome = restoreFromBackup(paths.GameExePath, result.report);
+    return told(translated(outcome, result.report), result);
 }
 
 } // namespace rivure

@@ -2,11 +2,11 @@
 
 #include "gamefiles/game_locations.h"
 #include "platform/byte_stream.h"
+#include "platform/file_compare.h"
 #include "platform/file_lookup.h"
 #include "platform/path_text.h"
 #include "platform/whole_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,45 +31,22 @@ std::span<unsigned char> writable(char* data, std::size_t size) {
 // that is not zero-filled first. Nothing when it cannot be opened or read, or
 // its size is not the size told; result then says why (CannotRead with error
 // 0: it changed while it was read).
-std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size,
-                                  ListLoadResult& result) {
+ReadBuffer<char> readWhole(const std::string& path, std::size_t size, ListLoadResult& result) {
     const std::unique_ptr<FileStream> file =
         FileStream::open(path, result.error, FileStream::Kind::RegularFile);
     if (!file) {
         result.outcome =
             result.error == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
-        return nullptr;
+        return {};
     }
-    std::unique_ptr<char[]> data(new char[size + 1]);
+    ReadBuffer<char> data(size + 1);
     // One byte more than the size, to see that the file did not grow.
     if (file->read(writable(data.get(), size + 1)) != size || file->readError() != 0) {
         result.outcome = ListLoad::CannotRead;
         result.error = file->readError();
-        return nullptr;
+        return {};
     }
     return data;
-}
-
-// Whether the file at path holds exactly the pieces, one after the other,
-// read with one buffer of its own. A file that cannot be read holds nothing.
-bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
-    int ignored = 0;
-    const std::unique_ptr<FileStream> file =
-        FileStream::open(path, ignored, FileStream::Kind::RegularFile);
-    if (!file)
-        return false;
-    constexpr std::size_t Chunk = 64 * 1024;
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[Chunk]);
-    for (std::string_view piece : pieces) {
-        while (!piece.empty()) {
-            const std::size_t count = std::min(Chunk, piece.size());
-            if (file->read(std::span(buffer.get(), count)) != count ||
-                std::memcmp(buffer.get(), piece.data(), count) != 0)
-                return false;
-            piece.remove_prefix(count);
-        }
-    }
-    return file->get() < 0 && file->readError() == 0;
 }
 
 // Refuses to replace a file that is no longer what was read: another program
@@ -284,7 +261,7 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
     return PatchOutcome::CheckFailed;
 }
 
-RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report) {
+PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report) {
     // The executable may be missing or damaged: that is what a backup is for.
     const std::string exe = resolvePath(gameExePath).value_or(gameExePath);
     report.backupPath = backupPathOf(exe);
@@ -292,7 +269,7 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
     std::error_code statusError;
     if (!found || !fs::exists(fs::symlink_status(*found, statusError))) {
         report.error = "there is no backup to put back: " + report.backupPath + " does not exist";
-        return RestoreOutcome::NoBackup;
+        return PatchOutcome::NoBackup;
     }
     report.backupPath = *found;
 
@@ -320,19 +297,19 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
                  std::to_string(before->size);
     if (!reason.empty()) {
         report.error = "cannot put back the backup " + *found + ": " + reason;
-        return RestoreOutcome::BackupUnusable;
+        return PatchOutcome::BackupUnusable;
     }
 
     const std::string_view pieces[] = {backup->bytes()};
     if (before && before->regular && before->size == backup->size && fileHolds(exe, pieces))
-        return RestoreOutcome::AlreadyRestored;
+        return PatchOutcome::AlreadyRestored;
 
     std::string error;
     WriteRules rules;
     // The executable's bytes as they are now, for the check before the rename.
     ListLoadResult current{};
-    const std::unique_ptr<char[]> now =
-        before && before->regular ? readWhole(exe, before->size, current) : nullptr;
+    const ReadBuffer<char> now =
+        before && before->regular ? readWhole(exe, before->size, current) : ReadBuffer<char>();
     if (before) {
         rules = rulesFor(exe, *before,
                          now ? std::optional<std::string_view>(std::string_view(
@@ -352,16 +329,16 @@ RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& re
         const bool changedByOther =
             now.has_value() != before.has_value() || (now && before && *now != *before);
         report.error = error;
-        return changedByOther ? RestoreOutcome::Changed : RestoreOutcome::WriteFailed;
+        return changedByOther ? PatchOutcome::Changed : PatchOutcome::WriteFailed;
     }
     if (written != WriteOutcome::Written || !fileHolds(exe, pieces)) {
         report.error =
             (written == WriteOutcome::Written ? exe + ": the file read back is not the backup"
                                               : error) +
             "; the original is still in " + *found;
-        return RestoreOutcome::CheckFailed;
+        return PatchOutcome::CheckFailed;
     }
-    return RestoreOutcome::Restored;
+    return PatchOutcome::Restored;
 }
 
 } // namespace rivure

@@ -3,6 +3,7 @@
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 #include "platform/file_lock.h"
+#include "platform/read_buffer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,7 +23,7 @@ inline constexpr std::int64_t MaxExecutableBytes = 64 * 1024 * 1024;
 // finds it.
 struct GameExecutable {
     std::string path; // as the file system holds it, in its own letter case
-    std::unique_ptr<char[]> data;
+    ReadBuffer<char> data;
     std::size_t size = 0;
     FileIdentity identity; // of the file as it was read
     std::int32_t offset = 0;
@@ -47,13 +48,18 @@ std::string lockPathOf(const std::string& actualExePath);
 std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
                                           std::chrono::milliseconds wait, std::string& error);
 
+// What a write of the game's executable came to: a list put into it
+// (writeListIntoGame) or its backup put back over it (restoreFromBackup).
 enum class PatchOutcome {
-    Written,
-    BackupUnusable, // an existing backup is no copy of a game executable; nothing changed
-    BackupFailed,   // the backup could not be made; nothing changed
-    WriteFailed,    // nothing changed
-    Changed,        // another program changed the executable since it was read; nothing written
-    CheckFailed,    // the file read back was not what was written; see restored
+    Written,         // the list is in the executable
+    Restored,        // the backup's bytes are in the executable
+    AlreadyRestored, // restore: the executable holds the backup's bytes; nothing written
+    NoBackup,        // restore: nothing written
+    BackupUnusable,  // an existing backup is no copy of a game executable; nothing changed
+    BackupFailed,    // the backup could not be made; nothing changed
+    WriteFailed,     // nothing changed, or (a restore written in place) see error
+    Changed,         // another program changed the executable since it was read; nothing written
+    CheckFailed,     // the file read back was not what was written; see restored
 };
 
 struct PatchReport {
@@ -86,19 +92,11 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
 PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, PatchReport& report,
                                const ReadBackCheck& check = readBackMatches);
 
-enum class RestoreOutcome {
-    Restored,
-    AlreadyRestored, // the executable holds the backup's bytes; nothing written
-    NoBackup,        // nothing written
-    BackupUnusable,  // nothing written
-    Changed,         // another program changed the executable meanwhile; nothing written
-    WriteFailed,     // nothing changed, or (written in place) see error
-    CheckFailed,     // the file read back is not the backup
-};
-
 // Puts the backup of the executable at gameExePath back over it, with the
 // same whole-file write, after checking that the backup is a game executable.
 // The backup is kept. report.backupPath names it, report.error says what failed.
-RestoreOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report);
+// The outcome is Restored, AlreadyRestored or what stopped it (NoBackup,
+// BackupUnusable, Changed, WriteFailed, CheckFailed); restored stays false.
+PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& report);
 
 } // namespace rivure

@@ -1,5 +1,6 @@
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
+#include "platform/read_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,7 @@ constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
 // Those bytes of a file, read once, or as many of them as the file holds.
 class ListRegion {
   public:
-    explicit ListRegion(ByteStream& file) : bytes_(new unsigned char[RegionEnd - ScanStart]) {
+    explicit ListRegion(ByteStream& file) : bytes_(RegionEnd - ScanStart) {
         file.seek(ScanStart);
         size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
     }
@@ -61,7 +62,7 @@ class ListRegion {
     }
 
   private:
-    std::unique_ptr<unsigned char[]> bytes_;
+    ReadBuffer<unsigned char> bytes_;
     std::size_t size_ = 0;
 };
 
@@ -114,8 +115,12 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
-                            std::int32_t& offset) {
+namespace {
+
+// Finds the list and decodes its values into RawPurchaseList; Loaded when they
+// were read whole, which are then still to be unpacked. The bytes read are
+// given back before it returns.
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
     const ListRegion region(file);
     if (file.readError() != 0)
         // What was not read is not the end of the file.
@@ -128,7 +133,30 @@ ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, Purchase
     if (values.empty())
         return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    return {UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit};
+    return {ListLoad::Loaded};
+}
+
+} // namespace
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
+}
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome != ListLoad::Loaded)
+        return result;
+    auto unpacked = std::make_unique<PurchaseList>();
+    if (UnpackRawList(RawPurchaseList, *unpacked))
+        list = std::move(unpacked);
+    else
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {
@@ -225,15 +253,9 @@ bool putListValues(std::string& bytes, std::int64_t offset, const RawList& raw) 
     return true;
 }
 
-// Of one shape with equipmentLoadMessage (equipment.cpp), as every load
-// message is: each kind of load has outcomes and words of its own.
 std::string listLoadMessage(const ListLoadResult& result) {
     const std::string& path = result.path;
     switch (result.outcome) {
-    case ListLoad::Loaded:
-        return {};
-    case ListLoad::CannotOpen:
-        return "cannot open " + path + ": " + std::strerror(result.error);
     case ListLoad::MarkerNotFound:
         return path + ": no purchase list found (no \"" + ListMarker +
                "\" marker between offsets " + std::to_string(ScanStart) + " and " +
@@ -244,14 +266,15 @@ std::string listLoadMessage(const ListLoadResult& result) {
         return path + ": the purchase list does not fit (a class list of more than " +
                std::to_string(ListEntries) + " units, or fewer than " +
                std::to_string(CountryCount * ClassCount) + " list ends)";
-    case ListLoad::NotAFile:
-        return "cannot read " + path + ": " + readFailureText(NotARegularFile);
-    case ListLoad::CannotRead:
-        return "cannot read " + path + ": " + readFailureText(result.error);
     case ListLoad::TooLarge:
         return path + ": the file is larger than 64 MB; a game executable is about 1 MB";
+    case ListLoad::Loaded:
+    case ListLoad::CannotOpen:
+    case ListLoad::NotAFile:
+    case ListLoad::CannotRead:
+        break;
     }
-    return {};
+    return fileLoadMessage(result);
 }
 
 } // namespace rivure

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/byte_stream.h"
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace rivure {
@@ -20,5 +23,18 @@ template <class Outcome> struct LoadResult {
     int line = 0;
     std::string what{};
 };
+
+// The words for the outcomes that every load of a file can come to, alike for
+// each kind: CannotOpen, NotAFile and CannotRead, naming the file; empty for
+// Loaded and for the kind's own outcomes, which its own function words.
+template <class Outcome> std::string fileLoadMessage(const LoadResult<Outcome>& result) {
+    if (result.outcome == Outcome::CannotOpen)
+        return "cannot open " + result.path + ": " + std::strerror(result.error);
+    if (result.outcome == Outcome::NotAFile)
+        return "cannot read " + result.path + ": " + readFailureText(NotARegularFile);
+    if (result.outcome == Outcome::CannotRead)
+        return "cannot read " + result.path + ": " + readFailureText(result.error);
+    return {};
+}
 
 } // namespace rivure

@@ -306,20 +306,20 @@ TEST_F(WriteListIntoGameTest, RestorePutsTheBackupBackAndKeepsIt) {
     PatchReport patched;
     ASSERT_EQ(writeListIntoGame(*game_, raw_, patched), PatchOutcome::Written) << patched.error;
     PatchReport report;
-    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), PatchOutcome::Restored) << report.error;
     EXPECT_EQ(report.backupPath, backup().string());
     EXPECT_EQ(demo::readBytes(exe()), original_);
     EXPECT_EQ(demo::readBytes(backup()), original_);
-    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::AlreadyRestored);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), PatchOutcome::AlreadyRestored);
 }
 
 TEST_F(WriteListIntoGameTest, RestoreRefusesABackupThatIsNoGameExecutable) {
     PatchReport report;
-    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::NoBackup);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), PatchOutcome::NoBackup);
     EXPECT_EQ(report.error,
               "there is no backup to put back: " + backup().string() + " does not exist");
     demo::writeBytes(backup(), std::string(original_.size(), 'a'));
-    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::BackupUnusable);
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), PatchOutcome::BackupUnusable);
     EXPECT_EQ(report.error.rfind("cannot put back the backup " + backup().string() +
                                      ": it is no game executable: ",
                                  0),
@@ -332,7 +332,7 @@ TEST_F(WriteListIntoGameTest, RestoreRemakesAMissingExecutable) {
     demo::writeBytes(backup(), original_);
     fs::remove(exe());
     PatchReport report;
-    EXPECT_EQ(restoreFromBackup(exe().string(), report), RestoreOutcome::Restored) << report.error;
+    EXPECT_EQ(restoreFromBackup(exe().string(), report), PatchOutcome::Restored) << report.error;
     EXPECT_EQ(demo::readBytes(exe()), original_);
 }
 

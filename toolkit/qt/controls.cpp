@@ -19,6 +19,8 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace rivure {
@@ -441,38 +443,101 @@ std::string fromDocument(QString text) {
     return qt::text(text);
 }
 
+// A memo's text area. Until it is first shown or its lines are read, it
+// holds the lines it is given and the font it is set to, then hands them to
+// its document in the order given: a document lays its text out, loading the
+// face, whenever either changes, which a memo on a form not yet shown (a
+// help window) would do at start-up for nothing.
+class MemoEdit final : public QPlainTextEdit {
+  public:
+    // Whether lines given now are held; the held ones are handed over by
+    // release.
+    bool holding() const { return !released_; }
+    void setRelease(std::function<void()> release) { release_ = std::move(release); }
+    void release() {
+        if (released_)
+            return;
+        released_ = true;
+        if (fontHeld_)
+            document()->setDefaultFont(font());
+        if (release_)
+            release_();
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            release();
+        return QPlainTextEdit::event(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (!released_ && (event->type() == QEvent::FontChange ||
+                           event->type() == QEvent::ApplicationFontChange)) {
+            // All the text area does with a new font is give it to its document.
+            fontHeld_ = true;
+            QAbstractScrollArea::changeEvent(event);
+            return;
+        }
+        QPlainTextEdit::changeEvent(event);
+    }
+
+  private:
+    bool released_ = false;
+    bool fontHeld_ = false;
+    std::function<void()> release_;
+};
+
 } // namespace
 
 class TMemo::LineList final : public TStrings {
   public:
-    explicit LineList(QPlainTextEdit* edit) : edit_(edit) {}
+    explicit LineList(MemoEdit* edit) : edit_(edit) {
+        edit_->setRelease([this] {
+            std::vector<QString> held = std::move(held_);
+            held_.clear();
+            for (const QString& text : held)
+                add(text);
+        });
+    }
     void Clear() override {
-        edit_->clear();
+        held_.clear();
+        if (!edit_->holding())
+            edit_->clear();
         lines_ = 0;
     }
     void Add(const std::string& text) override {
-        if (Count() == 0)
-            edit_->setPlainText(toDocument(text));
+        if (edit_->holding())
+            held_.push_back(toDocument(text));
         else
-            edit_->appendPlainText(toDocument(text));
-        ++lines_;
-        edit_->moveCursor(QTextCursor::Start);
+            add(toDocument(text));
     }
     int Count() const override {
+        edit_->release();
         return lines_ == 0 && edit_->document()->isEmpty() ? 0 : edit_->document()->blockCount();
     }
     std::string Strings(int index) const override {
+        edit_->release();
         return fromDocument(edit_->document()->findBlockByNumber(index).text());
     }
 
   private:
-    QPlainTextEdit* edit_;
+    void add(const QString& text) {
+        if (Count() == 0)
+            edit_->setPlainText(text);
+        else
+            edit_->appendPlainText(text);
+        ++lines_;
+        edit_->moveCursor(QTextCursor::Start);
+    }
+
+    MemoEdit* edit_;
+    std::vector<QString> held_;
     int lines_ = 0;
 };
 
 TMemo::TMemo(TForm& Owner)
-    : TControl(Owner, makePeer(new QPlainTextEdit)),
-      lines_(std::make_unique<LineList>(as<QPlainTextEdit>(*this))) {
+    : TControl(Owner, makePeer(new MemoEdit)),
+      lines_(std::make_unique<LineList>(as<MemoEdit>(*this))) {
     peer().runningText = true;
     QPlainTextEdit* edit = as<QPlainTextEdit>(*this);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -48,10 +48,10 @@ std::span<const Option> commonOptions();
 struct Syntax {
     std::string_view program;        // "pgdpatch"
     std::span<const Option> options; // the tool's own, after the common ones
-    std::string_view operands;       // "FILE" in the usage line, or empty
+    std::string_view operands = {};  // "FILE" in the usage line, or empty
     std::size_t fewestOperands = 0;
     std::size_t mostOperands = 0;
-    std::string_view missingOperand; // the message when there are too few
+    std::string_view missingOperand = {}; // the message when there are too few
     // The usage line's text after "usage: " where the one made from the
     // options would not say it (a tool used in two ways); else empty.
     std::string_view usage = {};

@@ -61,9 +61,7 @@ constexpr std::array Statuses{
 constexpr cli::Syntax Syntax{.program = "pgdpatch",
                              .options = OwnOptions,
                              .operands = "FILE",
-                             .fewestOperands = 0,
                              .mostOperands = 1,
-                             .missingOperand = "",
                              .usage = "pgdpatch [--game DIR] [--dry-run] [--force] FILE\n"
                                       "       pgdpatch [--game DIR] --restore",
                              .statuses = Statuses};
