@@ -5,6 +5,7 @@
 #include "dravfile/writer.h"
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/list_patch.h"
+#include "platform/byte_stream.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,7 +5,6 @@
 // other way round, packed and put back into the executable's bytes.
 
 #include "model/countries.h"
-#include "platform/byte_stream.h"
 #include "platform/load_result.h"
 
 #include <array>
@@ -15,6 +14,7 @@
 
 namespace rivure {
 
+class ByteStream;
 class PurchaseList;
 
 // The game's raw list: the 168 class lists one after another, each its unit
