@@ -4,7 +4,7 @@
 // read as 619 little-endian values, unpacked into the purchase table, and the
 // other way round, packed and put back into the executable's bytes.
 
-#include "model/countries.h"
+#include "model/list_shape.h"
 #include "platform/load_result.h"
 
 #include <array>
