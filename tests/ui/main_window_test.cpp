@@ -7,6 +7,9 @@
 #include "game_fixture.h"
 #include "model/countries.h"
 #include "platform/code_page_1252.h"
+#include "ui/help_form.h"
+#include "ui/main_form.h"
+#include "ui/program_state.h"
 #include "ui_test_support.h"
 
 #include <QFontMetrics>

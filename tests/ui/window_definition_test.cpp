@@ -5,6 +5,8 @@
 #include "app/frame.h"
 #include "game_fixture.h"
 #include "model/countries.h"
+#include "ui/help_form.h"
+#include "ui/main_form.h"
 #include "ui_test_support.h"
 
 #include <QAbstractTextDocumentLayout>
