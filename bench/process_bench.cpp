@@ -3,9 +3,13 @@
 //   process-bench [--runs N] [--warmup N] PROGRAM ARGS... [--- PROGRAM ARGS...]...
 //
 // Each command runs with its standard output on /dev/null; one round runs
-// every command once, in the order given. Prints, per command, the median
-// wall time and the median processor time (user + system, from wait4), and
-// each one's ratio to the first command's, which is the floor.
+// every command once, in the order given and in every other round in the
+// reverse order, so that neither always follows the other. Prints, per
+// command, the median wall time and the median processor time (user +
+// system, from wait4), and each one's ratio to the first command's, which is
+// the floor: the ratio of the medians, and the median of the ratios of the
+// pairs, each run against the floor's run of the same round, with the 10th
+// and 90th percentile of those.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,6 +79,27 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+struct Spread {
+    double median;
+    double low;  // 10th percentile
+    double high; // 90th percentile
+};
+
+// The ratios of the runs of one round, candidate against floor.
+Spread pairRatios(const std::vector<double>& candidate, const std::vector<double>& floor) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < candidate.size() && i < floor.size(); ++i)
+        if (floor[i] > 0)
+            ratios.push_back(candidate[i] / floor[i]);
+    if (ratios.empty())
+        return {0, 0, 0};
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&](double share) {
+        return ratios[static_cast<std::size_t>(share * static_cast<double>(ratios.size() - 1))];
+    };
+    return {median(ratios), at(0.1), at(0.9)};
+}
+
 int usage() {
     std::fputs("usage: process-bench [--runs N] [--warmup N] PROGRAM ARGS... [--- PROGRAM "
                "ARGS...]...\n",
@@ -118,12 +143,13 @@ int main(int argc, char** argv) {
     }
 
     for (int round = 0; round < warmup + runs; ++round)
-        for (Command& command : commands)
-            if (!runOnce(command, round >= warmup))
+        for (std::size_t c = 0; c < commands.size(); ++c)
+            if (!runOnce(commands[round % 2 == 0 ? c : commands.size() - 1 - c], round >= warmup))
                 return 1;
 
-    const double floorWall = median(commands.front().wall);
-    const double floorCpu = median(commands.front().cpu);
+    const Command& floor = commands.front();
+    const double floorWall = median(floor.wall);
+    const double floorCpu = median(floor.cpu);
     std::printf("| command | median wall µs | ratio | median processor µs | ratio |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     for (const Command& command : commands) {
@@ -131,6 +157,15 @@ int main(int argc, char** argv) {
         const double cpu = median(command.cpu);
         std::printf("| `%s` | %.0f | %.2f | %.0f | %.2f |\n", command.text.c_str(), wall,
                     wall / floorWall, cpu, floorCpu > 0 ? cpu / floorCpu : 0.0);
+    }
+    std::printf("\n| against the first, pairs of a round | wall: median | 10th–90th percentile "
+                "| processor: median | 10th–90th percentile |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (std::size_t c = 1; c < commands.size(); ++c) {
+        const Spread wall = pairRatios(commands[c].wall, floor.wall);
+        const Spread cpu = pairRatios(commands[c].cpu, floor.cpu);
+        std::printf("| `%s` | %.3f | %.3f–%.3f | %.3f | %.3f–%.3f |\n", commands[c].text.c_str(),
+                    wall.median, wall.low, wall.high, cpu.median, cpu.low, cpu.high);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace rivure {
 
@@ -32,14 +33,60 @@ char* putUnitNumber(std::int32_t unit, char* at) {
     return std::copy(digits, digits + count, at);
 }
 
-// "\n     %03d " for a unit number.
-std::string_view unitLineStart(std::int32_t unit, std::array<char, 24>& line) {
-    constexpr std::string_view indent = "\n     ";
-    char* at = std::copy(indent.begin(), indent.end(), line.data());
-    at = putUnitNumber(unit, at);
-    *at++ = ' ';
-    return {line.data(), static_cast<std::size_t>(at - line.data())};
-}
+// The pieces of a text gathered in a small buffer and handed on to out in
+// blocks: a few appends to the text instead of one for each piece.
+class Gathered {
+  public:
+    explicit Gathered(TextOutput& out) : out_(out) {}
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+    ~Gathered() { flush(); }
+
+    // Bytes as they are written, their line ends CR LF.
+    void asIs(std::string_view bytes) {
+        if (bytes.size() > buffer_.size() - used_) {
+            flush();
+            if (bytes.size() > buffer_.size()) {
+                out_.writeAsIs(bytes);
+                return;
+            }
+        }
+        std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+        used_ += bytes.size();
+    }
+
+    // Text whose line ends are "\n", each written as CR LF.
+    void text(std::string_view text) {
+        for (std::size_t lineEnd; (lineEnd = text.find('\n')) != std::string_view::npos;) {
+            asIs(text.substr(0, lineEnd));
+            asIs("\r\n");
+            text.remove_prefix(lineEnd + 1);
+        }
+        asIs(text);
+    }
+
+    // "\r\n     %03d " for a unit number.
+    void unitLineStart(std::int32_t unit) {
+        constexpr std::string_view indent = "\r\n     ";
+        constexpr std::size_t longest = indent.size() + 11 + 1;
+        if (buffer_.size() - used_ < longest)
+            flush();
+        char* at = std::copy(indent.begin(), indent.end(), buffer_.data() + used_);
+        at = putUnitNumber(unit, at);
+        *at++ = ' ';
+        used_ = static_cast<std::size_t>(at - buffer_.data());
+    }
+
+  private:
+    void flush() {
+        out_.writeAsIs({buffer_.data(), used_});
+        used_ = 0;
+    }
+
+    TextOutput& out_;
+    std::array<char, 512> buffer_;
+    std::size_t used_ = 0;
+};
 
 } // namespace
 
@@ -49,24 +96,27 @@ std::string unitNumberText(std::int32_t unit) {
 }
 
 void WriteListText(TextOutput& out, const PurchaseList& list, const EquipmentCatalogue& catalogue) {
-    std::array<char, 24> number;
-    out.write(CommentLine);
+    // Only the units' names can hold a line end of their own; every other
+    // piece is written as it is, its line ends CR LF already.
+    constexpr std::string_view lineEnd = "\r\n";
+    Gathered text(out);
+    text.asIs(CommentLine);
     for (int c = 0; c < CountryCount; ++c) {
-        out.write("\n");
-        out.write(CountryNames[c]);
-        out.write("\n");
+        text.asIs(lineEnd);
+        text.asIs(CountryNames[c]);
+        text.asIs(lineEnd);
         for (int k = 0; k < ClassCount; ++k) {
-            out.write("  ");
-            out.write(ClassNames[k]);
-            out.write(" ");
+            text.asIs("  ");
+            text.asIs(ClassNames[k]);
+            text.asIs(" ");
             for (const std::int32_t unit : list.ClassListUnits(c, k)) {
-                out.write(unitLineStart(unit, number));
-                out.write(catalogue.UnitName(unit));
+                text.unitLineStart(unit);
+                text.text(catalogue.UnitName(unit));
             }
-            out.write("\n");
+            text.asIs(lineEnd);
         }
     }
-    out.write("END\n");
+    text.asIs("END\r\n");
 }
 
 std::string listTextBytes(const PurchaseList& list, const EquipmentCatalogue& catalogue) {

@@ -23,6 +23,9 @@ class TextOutput {
     explicit TextOutput(std::size_t capacity = 0) { bytes_.reserve(capacity); }
 
     void write(std::string_view text);
+    // Bytes that are already as written, their line ends CR LF: appended as
+    // they are.
+    void writeAsIs(std::string_view bytes) { bytes_ += bytes; }
     const std::string& bytes() const { return bytes_; }
     std::string takeBytes() && { return std::move(bytes_); }
 

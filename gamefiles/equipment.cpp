@@ -64,25 +64,38 @@ std::string availableRowText(const EquipmentCatalogue& catalogue, std::int32_t u
     return text;
 }
 
-EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+namespace {
+
+// Copies the stream into image, whose bytes are all zero.
+EquipmentLoadResult readInto(ByteStream& file, EquipmentCatalogue::Image& image) {
     const std::optional<std::int64_t> length = file.length();
     if (!length)
         return {EquipmentLoad::CannotRead, file.readError(), {}, 0};
     if (*length > EquipmentImageSize)
         return {EquipmentLoad::TooLarge, 0, {}, *length};
-    auto image = std::make_unique<EquipmentCatalogue::Image>();
     file.seek(0);
     const auto size = static_cast<std::size_t>(*length);
-    // One byte more than the length, to see that the file did not grow.
+    // Each read asks for one byte more than the length holds: a read that
+    // gives just the rest has met the end, one that gives more tells that the
+    // file grew. A file of the image's whole size has its byte more read
+    // apart.
+    const std::size_t room = std::min(size + 1, image.size());
+    std::size_t copied = 0;
+    for (;;) {
+        const std::size_t count = file.readSome(std::span(image.data() + copied, room - copied));
+        copied += count;
+        if (count == 0 || copied >= size)
+            break;
+    }
     unsigned char beyond = 0;
-    const std::size_t copied = file.read(std::span(image->data(), size));
-    if (copied != size || file.read(std::span(&beyond, 1)) != 0 || file.readError() != 0)
+    if (copied != size || (room == size && file.read(std::span(&beyond, 1)) != 0) ||
+        file.readError() != 0)
         return {EquipmentLoad::CannotRead, file.readError(), {}, *length};
-    catalogue.EquipmentImage = *image;
     return {EquipmentLoad::Loaded, 0, {}, *length};
 }
 
-EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+template <typename Catalogue>
+EquipmentLoadResult loadFile(const std::string& path, Catalogue& catalogue) {
     int error = 0;
     const std::unique_ptr<FileStream> file =
         FileStream::open(path, error, FileStream::Kind::RegularFile);
@@ -92,6 +105,34 @@ EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogu
     EquipmentLoadResult result = readEquipment(*file, catalogue);
     result.path = path;
     return result;
+}
+
+} // namespace
+
+EquipmentLoadResult readEquipment(ByteStream& file,
+                                  std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    auto read = std::make_unique<EquipmentCatalogue>();
+    const EquipmentLoadResult result = readInto(file, read->EquipmentImage);
+    if (result.outcome == EquipmentLoad::Loaded)
+        catalogue = std::move(read);
+    return result;
+}
+
+EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue) {
+    std::unique_ptr<EquipmentCatalogue> read;
+    const EquipmentLoadResult result = readEquipment(file, read);
+    if (read)
+        catalogue.EquipmentImage = read->EquipmentImage;
+    return result;
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue) {
+    return loadFile(path, catalogue);
+}
+
+EquipmentLoadResult loadEquipmentFile(const std::string& path,
+                                      std::unique_ptr<EquipmentCatalogue>& catalogue) {
+    return loadFile(path, catalogue);
 }
 
 std::string equipmentLoadMessage(const EquipmentLoadResult& result) {

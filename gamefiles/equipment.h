@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ using EquipmentLoadResult = LoadResult<EquipmentLoad>;
 // read. On any outcome but Loaded the catalogue is left as it was.
 EquipmentLoadResult readEquipment(ByteStream& file, EquipmentCatalogue& catalogue);
 EquipmentLoadResult loadEquipmentFile(const std::string& path, EquipmentCatalogue& catalogue);
+
+// The same into a catalogue of its own, read straight into its image without
+// a copy: on Loaded catalogue holds it, otherwise catalogue is left as it was.
+EquipmentLoadResult readEquipment(ByteStream& file, std::unique_ptr<EquipmentCatalogue>& catalogue);
+EquipmentLoadResult loadEquipmentFile(const std::string& path,
+                                      std::unique_ptr<EquipmentCatalogue>& catalogue);
 
 // One line for the user on why the equipment file could not be loaded,
 // naming it; empty when it was.

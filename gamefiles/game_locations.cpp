@@ -106,15 +106,17 @@ std::optional<std::string> gameFileNamed(const std::string& target, const GamePa
     if (exe) {
         gameFiles.push_back(*exe);
         // The backup in any letter case, whether it exists yet or not: the name
-        // pgdpatch would take for it.
-        const std::string backup = backupPathOf(*exe);
-        const std::optional<std::string> targetDirectory = resolvePath(directoryPart(target));
-        std::error_code failed;
-        if (targetDirectory &&
-            equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
-                                   std::filesystem::path(backup).filename().string()) &&
-            std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
-            return resolvePath(backup).value_or(backup);
+        // pgdpatch would take for it, which is the executable's name as listed
+        // with ".bak" (so only a target of that name needs the listing).
+        if (equalIgnoringAsciiCase(std::filesystem::path(target).filename().string(),
+                                   std::filesystem::path(*exe).filename().string() + ".bak")) {
+            const std::string backup = backupPathOf(*exe);
+            const std::optional<std::string> targetDirectory = resolvePath(directoryPart(target));
+            std::error_code failed;
+            if (targetDirectory &&
+                std::filesystem::equivalent(*targetDirectory, directoryPart(*exe), failed))
+                return resolvePath(backup).value_or(backup);
+        }
     }
     if (const auto equipment = resolvePath(paths.EquipmentPath))
         gameFiles.push_back(*equipment);
@@ -135,8 +137,11 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
     // Judged by the name itself and by the file its links finally name,
     // existing or not (a link to the backup's name before there is a backup).
     std::optional<std::string> file = gameFileNamed(target, paths);
-    if (!file)
-        file = gameFileNamed(finalName(target), paths);
+    if (!file) {
+        const std::string linked = finalName(target);
+        if (linked != target)
+            file = gameFileNamed(linked, paths);
+    }
     if (!file)
         return false;
     error = "cannot write " + target + ": it is one of the game's files (" + *file +
@@ -144,8 +149,10 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
     return true;
 }
 
-ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                                PurchaseList& list) {
+namespace {
+
+template <typename List>
+ListLoadResult readListOf(const std::string& gameExePath, RawList& RawPurchaseList, List& list) {
     ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
     const std::unique_ptr<FileStream> file =
         FileStream::open(gameExePath, result.error, FileStream::Kind::RegularFile);
@@ -158,6 +165,18 @@ ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurc
     result = readGameList(*file, RawPurchaseList, list, offset);
     result.path = gameExePath;
     return result;
+}
+
+} // namespace
+
+ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                PurchaseList& list) {
+    return readListOf(gameExePath, RawPurchaseList, list);
+}
+
+ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                std::unique_ptr<PurchaseList>& list) {
+    return readListOf(gameExePath, RawPurchaseList, list);
 }
 
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,

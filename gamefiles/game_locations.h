@@ -50,6 +50,9 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
 // into list. On any outcome but Loaded, list is left as it was.
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                                 PurchaseList& list);
+// The same into a list of its own (see readGameList): set on Loaded only.
+ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
+                                std::unique_ptr<PurchaseList>& list);
 
 // The start-up load: derives paths from ownPath, then reads the list. True when
 // the list was read and unpacked; paths are set in either case. An empty

@@ -115,8 +115,12 @@ std::int32_t FindListOffset(ByteStream& file) {
     return listOffsetIn(ListRegion(file).window());
 }
 
-ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
-                            std::int32_t& offset) {
+namespace {
+
+// Finds the list and decodes its values into RawPurchaseList; Loaded when they
+// were read whole, which are then still to be unpacked. The bytes read are
+// given back before it returns.
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
     const ListRegion region(file);
     if (file.readError() != 0)
         // What was not read is not the end of the file.
@@ -129,7 +133,30 @@ ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, Purchase
     if (values.empty())
         return {ListLoad::Truncated};
     decodeListValues(values, RawPurchaseList);
-    return {UnpackRawList(RawPurchaseList, list) ? ListLoad::Loaded : ListLoad::DoesNotFit};
+    return {ListLoad::Loaded};
+}
+
+} // namespace
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
+                            std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
+}
+
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome != ListLoad::Loaded)
+        return result;
+    auto unpacked = std::make_unique<PurchaseList>();
+    if (UnpackRawList(RawPurchaseList, *unpacked))
+        list = std::move(unpacked);
+    else
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
 }
 
 bool ReadRawList(ByteStream& file, RawList& RawPurchaseList) {

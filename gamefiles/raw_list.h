@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -65,6 +66,11 @@ using ListLoadResult = LoadResult<ListLoad>;
 // otherwise each is left as it was.
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
                             std::int32_t& offset);
+
+// The same into a list of its own, made once the bytes read are given back
+// (so that it takes the memory they had): list is set on Loaded only.
+ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
+                            std::unique_ptr<PurchaseList>& list, std::int32_t& offset);
 
 // Finds and reads the 619 values into RawPurchaseList: true when they were
 // read whole. On false RawPurchaseList is left as it was.

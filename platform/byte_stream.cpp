@@ -45,8 +45,22 @@ std::size_t ByteStream::read(std::span<unsigned char> into) {
     return copied;
 }
 
+std::size_t ByteStream::readSome(std::span<unsigned char> into) {
+    if (next_ != end_ || into.empty())
+        return read(into.first(std::min(into.size(), static_cast<std::size_t>(end_ - next_))));
+    const std::int64_t position = tell();
+    const std::size_t count = readAt(position, into);
+    if (count != 0) {
+        bufferStart_ = position + static_cast<std::int64_t>(count);
+        next_ = end_ = buffer_.get();
+    }
+    return count;
+}
+
 bool ByteStream::refill() {
     const std::int64_t position = tell();
+    if (!buffer_)
+        buffer_.reset(new unsigned char[bufferSize_]);
     const std::size_t count = readAt(position, {buffer_.get(), bufferSize_});
     bufferStart_ = position;
     next_ = buffer_.get();
@@ -71,18 +85,19 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error
     // straight away spares the look-ups. A missing file takes the full way
     // below, which then tells why.
     const bool regularOnly = kind == Kind::RegularFile;
-    std::FILE* file = openForReading(path, regularOnly, error);
+    std::optional<std::int64_t> length;
+    std::FILE* file = openForReading(path, regularOnly, error, length);
     if (file == nullptr && error == ENOENT) {
         const std::optional<std::string> actual = resolvePath(path);
         if (!actual)
             return nullptr;
-        file = openForReading(*actual, regularOnly, error);
+        file = openForReading(*actual, regularOnly, error, length);
     }
     if (file == nullptr)
         return nullptr;
     // Our own buffer does the buffering; stdio would only copy twice.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::unique_ptr<FileStream>(new FileStream(file));
+    return std::unique_ptr<FileStream>(new FileStream(file, length));
 }
 
 std::string readFailureText(int error) {
@@ -93,38 +108,22 @@ std::string readFailureText(int error) {
     return std::strerror(error);
 }
 
-FileStream::FileStream(std::FILE* file) : ByteStream(FileBufferSize), file_(file) {}
+FileStream::FileStream(std::FILE* file, std::optional<std::int64_t> length)
+    : ByteStream(FileBufferSize), file_(file), openLength_(length) {}
 
 FileStream::~FileStream() {
     std::fclose(file_);
 }
 
 std::optional<std::int64_t> FileStream::length() {
-    if (seekFile(file_, 0, SEEK_END) != 0)
-        return std::nullopt;
-    const std::int64_t size = tellFile(file_);
-    filePosition_ = size;
-    if (size < 0)
-        return std::nullopt;
-    return size;
+    return openLength_ ? openLength_ : fileLength(file_);
 }
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
-    if (offset != filePosition_) {
-        if (seekFile(file_, offset, SEEK_SET) != 0) {
-            failed(errno != 0 ? errno : EIO);
-            filePosition_ = -1;
-            return 0;
-        }
-        filePosition_ = offset;
-    }
-    errno = 0;
-    const std::size_t count = std::fread(into.data(), 1, into.size(), file_);
-    filePosition_ += static_cast<std::int64_t>(count);
-    if (count < into.size() && std::ferror(file_)) {
-        failed(errno != 0 ? errno : EIO);
-        std::clearerr(file_);
-    }
+    int error = 0;
+    const std::size_t count = readFileAt(file_, offset, into, filePosition_, error);
+    if (error != 0)
+        failed(error);
     return count;
 }
 

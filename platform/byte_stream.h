@@ -39,6 +39,11 @@ class ByteStream {
     // into.size() only at the end of the stream or on a read error.
     std::size_t read(std::span<unsigned char> into);
 
+    // Copies the buffered bytes, or when none are, what one read of the
+    // source gives, into into; returns how many, 0 only at the end of the
+    // stream or on a read error.
+    std::size_t readSome(std::span<unsigned char> into);
+
     // Sets the position from the start. A position past the end is allowed;
     // the reads that follow meet the end of the stream.
     void seek(std::int64_t offset);
@@ -53,9 +58,9 @@ class ByteStream {
     int readError() const { return readError_; }
 
   protected:
-    explicit ByteStream(std::size_t bufferSize)
-        : buffer_(new unsigned char[bufferSize]), bufferSize_(bufferSize), next_(buffer_.get()),
-          end_(buffer_.get()) {}
+    // The buffer is made by the first read that needs it: a reader that
+    // copies blocks out (read) never does.
+    explicit ByteStream(std::size_t bufferSize) : bufferSize_(bufferSize) {}
 
     // Reads up to into.size() bytes from offset; returns how many were read,
     // 0 at the end or on an error.
@@ -74,8 +79,8 @@ class ByteStream {
     std::size_t bufferSize_;
     std::int64_t bufferStart_ = 0;
     int readError_ = 0;
-    const unsigned char* next_;
-    const unsigned char* end_;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
 };
 
 class MemoryStream final : public ByteStream {
@@ -117,16 +122,18 @@ class FileStream final : public ByteStream {
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
+    // A regular file's length is the one it had when it was opened.
     std::optional<std::int64_t> length() override;
 
   protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
   private:
-    explicit FileStream(std::FILE* file);
+    FileStream(std::FILE* file, std::optional<std::int64_t> length);
 
     std::FILE* file_;
     std::int64_t filePosition_ = 0;
+    std::optional<std::int64_t> openLength_; // a regular file's, as the open found it
 };
 
 } // namespace rivure

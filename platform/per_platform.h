@@ -25,14 +25,25 @@ std::string temporaryNameBeside(const std::string& path);
 // Given by each platform: this process's id, as the system numbers processes.
 unsigned long currentProcessId();
 
-// Given by each platform: positions of 64 bits also where long has 32
-// (Windows), and path opened for reading, or nothing with error set (EISDIR
-// for a directory). With regularOnly it is opened without waiting (a named
-// pipe without a writer would hold the open for ever), and anything but a
-// regular file is refused with NotARegularFile.
-int seekFile(std::FILE* file, std::int64_t offset, int origin);
-std::int64_t tellFile(std::FILE* file);
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error);
+// Given by each platform: path opened for reading, or nothing with error set
+// (EISDIR for a directory). With regularOnly it is opened without waiting (a
+// named pipe without a writer would hold the open for ever), and anything but
+// a regular file is refused with NotARegularFile. length is set to a regular
+// file's length where the open tells it without a further call.
+std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
+                          std::optional<std::int64_t>& length);
+
+// Given by each platform: the length of an open file, nothing when it cannot
+// be told (a pipe).
+std::optional<std::int64_t> fileLength(std::FILE* file);
+
+// Given by each platform: reads up to into.size() bytes of file from offset,
+// without stdio's buffer; returns how many, 0 at the end or on a failure,
+// which sets error. position is where the file's own position stands, for a
+// file that can only be read in order (a pipe): there only offset == position
+// can be read, and position moves on by what was read.
+std::size_t readFileAt(std::FILE* file, std::int64_t offset, std::span<unsigned char> into,
+                       std::int64_t& position, int& error);
 
 // Given by posix/ for the platforms that write as POSIX does (the browser's
 // file system too): writeFile's work, before anything the platform adds.

@@ -156,13 +156,19 @@ class FailingStream final : public ByteStream {
     int error_;
 };
 
-TEST(LoadEquipmentFile, AReadThatFailsOrEndsEarlyIsNoCatalogue) {
+TEST(LoadEquipmentFile, AReadThatFailsEndsEarlyOrGrowsIsNoCatalogue) {
     struct Case {
+        std::int64_t length;
+        std::int64_t good; // bytes the source holds
         int error;
         std::string message;
     };
-    for (const Case& c : {Case{EIO, std::strerror(EIO)}, Case{0, "it changed while it was read"}}) {
-        FailingStream stream(20000, 9000, c.error);
+    const std::string changed = "it changed while it was read";
+    for (const Case& c :
+         {Case{20000, 9000, EIO, std::strerror(EIO)}, Case{20000, 9000, 0, changed},
+          Case{20000, 20001, 0, changed}, Case{0, 1, 0, changed}, Case{25000, 25001, 0, changed}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " bytes said, " + std::to_string(c.good) + " held");
+        FailingStream stream(c.length, c.good, c.error);
         EquipmentCatalogue catalogue;
         catalogue.EquipmentImage[100] = 9;
         EquipmentLoadResult result = readEquipment(stream, catalogue);
@@ -170,6 +176,38 @@ TEST(LoadEquipmentFile, AReadThatFailsOrEndsEarlyIsNoCatalogue) {
         EXPECT_EQ(catalogue.EquipmentImage[100], 9) << "the catalogue is left as it was";
         result.path = "Panzequp.eqp";
         EXPECT_EQ(equipmentLoadMessage(result), "cannot read Panzequp.eqp: " + c.message);
+    }
+}
+
+// A source that gives at most a few bytes per read, as a file system may.
+class TricklingStream final : public ByteStream {
+  public:
+    TricklingStream(std::int64_t length, std::size_t most)
+        : ByteStream(4096), length_(length), most_(most) {}
+    std::optional<std::int64_t> length() override { return length_; }
+
+  protected:
+    std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override {
+        if (offset >= length_)
+            return 0;
+        const std::size_t count =
+            std::min({into.size(), most_, static_cast<std::size_t>(length_ - offset)});
+        std::memset(into.data(), 'A', count);
+        return count;
+    }
+
+  private:
+    std::int64_t length_;
+    std::size_t most_;
+};
+
+TEST(LoadEquipmentFile, ShortReadsAreReadOn) {
+    for (const std::int64_t length : {std::int64_t{0}, std::int64_t{7}, std::int64_t{25000}}) {
+        TricklingStream stream(length, 3);
+        EquipmentCatalogue catalogue;
+        EXPECT_EQ(readEquipment(stream, catalogue).outcome, EquipmentLoad::Loaded) << length;
+        EXPECT_EQ(catalogue.EquipmentImage[0], length > 0 ? 'A' : 0);
+        EXPECT_EQ(catalogue.EquipmentImage[24999], length == 25000 ? 'A' : 0);
     }
 }
 

@@ -6,7 +6,8 @@
 //   RIVURE_FAULT_CALLS  the calls counted: a comma-separated list of names
 //                       (open, close, read, write, fsync, rename, link, unlink,
 //                       fchmod, fchown, ftruncate, fread; fopen counts as
-//                       open, fwrite as write, remove as unlink), or "any"
+//                       open, fwrite as write, pread as read, remove as
+//                       unlink), or "any"
 //   RIVURE_FAULT_NTH    the number of the counted call that fails (from 1);
 //                       0 or unset: none fails
 //   RIVURE_FAULT_REPEAT "1": that call and every counted call after it fail
@@ -294,6 +295,32 @@ ssize_t read(int descriptor, void* into, size_t size) {
 ssize_t __read_chk(int descriptor, void* into, size_t size, size_t room) {
     (void)room;
     return read(descriptor, into, size);
+}
+
+ssize_t pread(int descriptor, void* into, size_t size, off_t offset) {
+    REAL(pread);
+    if (decide("read", NULL, descriptor) == Fail) {
+        const int how = mode();
+        if (how == -1 && size > 1)
+            return real_pread(descriptor, into, size / 2, offset);
+        errno = how > 0 ? how : EIO;
+        return -1;
+    }
+    return real_pread(descriptor, into, size, offset);
+}
+
+ssize_t pread64(int descriptor, void* into, size_t size, off64_t offset) {
+    return pread(descriptor, into, size, (off_t)offset);
+}
+
+ssize_t __pread_chk(int descriptor, void* into, size_t size, off_t offset, size_t room) {
+    (void)room;
+    return pread(descriptor, into, size, offset);
+}
+
+ssize_t __pread64_chk(int descriptor, void* into, size_t size, off64_t offset, size_t room) {
+    (void)room;
+    return pread(descriptor, into, size, (off_t)offset);
 }
 
 size_t fread(void* into, size_t size, size_t count, FILE* file) {

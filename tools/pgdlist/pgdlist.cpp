@@ -90,16 +90,16 @@ int run(int argc, char** argv) {
                     "cannot tell where pgdlist is installed; name the game with --game DIR");
     const rivure::GamePaths& paths = *located;
 
-    rivure::RawList raw{};
-    auto list = std::make_unique<rivure::PurchaseList>();
-    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, *list);
+    rivure::RawList raw;
+    std::unique_ptr<rivure::PurchaseList> list;
+    const rivure::ListLoadResult listLoad = rivure::readPurchaseList(paths.GameExePath, raw, list);
     if (listLoad.outcome != rivure::ListLoad::Loaded)
         return fail(cli::CannotUse,
                     rivure::listLoadMessage(listLoad) + cli::placementHint(game, paths));
 
-    auto catalogue = std::make_unique<rivure::EquipmentCatalogue>();
+    std::unique_ptr<rivure::EquipmentCatalogue> catalogue;
     const rivure::EquipmentLoadResult equipment =
-        rivure::loadEquipmentFile(paths.EquipmentPath, *catalogue);
+        rivure::loadEquipmentFile(paths.EquipmentPath, catalogue);
     if (equipment.outcome != rivure::EquipmentLoad::Loaded)
         return fail(cli::CannotUse, rivure::equipmentLoadMessage(equipment));
 
