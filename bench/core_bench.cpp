@@ -2,6 +2,7 @@
 // is nothing but the system calls and memory passes it cannot do without.
 // A benchmark named X_Floor is the floor of the benchmark X.
 
+#include "bench/bench_directory.h"
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
@@ -34,7 +35,8 @@ using namespace rivure;
 constexpr std::int64_t LateMarker = 799000;
 
 struct Fixture {
-    fs::path directory;
+    bench::BenchDirectory scratch;
+    fs::path directory = scratch.path();
     GamePaths paths;
     std::string exportPath;
     std::string floorPath;
@@ -43,10 +45,6 @@ struct Fixture {
     EquipmentCatalogue catalogue;
 
     Fixture() {
-        char pattern[] = "/tmp/rivure-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        directory = pattern;
         const demo::DemoGame game = demo::makeDemoGame();
         demo::ExecutableLayout layout;
         layout.markerOffset = LateMarker;
@@ -64,15 +62,10 @@ struct Fixture {
             throw std::runtime_error("the generated game does not load");
         exportBytes = listTextBytes(list, catalogue);
     }
-    ~Fixture() {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
 };
 
 Fixture& fixture() {
-    static Fixture instance;
-    return instance;
+    return bench::theFixture<Fixture>();
 }
 
 int openOrThrow(const std::string& path, int flags) {

@@ -42,9 +42,10 @@ static const char* const ClassNames[Classes] = {
     "Infantry",    "Tank",          "Recon",   "Anti-Tank",       "Artillery",    "Anti-Aircraft",
     "Air Defense", "Fortification", "Fighter", "Tactical Bomber", "Level Bomber", "Transport"};
 
-static unsigned char window[WindowBytes];
-static unsigned char image[ImageSize + 1];
-static char text[64 * 1024];
+// Page-aligned, as the kernel copies out of the page cache fastest.
+static unsigned char window[WindowBytes] __attribute__((aligned(4096)));
+static unsigned char image[ImageSize + 1] __attribute__((aligned(4096)));
+static char text[64 * 1024] __attribute__((aligned(4096)));
 
 static char* put(char* at, const char* string) {
     const size_t length = strlen(string);

@@ -1,10 +1,13 @@
 // Applying a list to the game executable beside its floor: copying the
 // executable as a safe write must, into a temporary file beside it with an
-// fsync, renamed over it, the directory synced. Both run on the same 1 MB
-// generated executable in the same directory, alternately.
+// fsync, renamed over it, the directory synced; for the first patch, the same
+// beside the durable copy of the backup as well. Candidate and floor run on
+// the same 1 MB generated executable in the same directory, interleaved.
 
+#include "bench/bench_directory.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_patch.h"
+#include "platform/read_buffer.h"
 #include "tools/demogame/demo_game.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -24,23 +27,20 @@ namespace fs = std::filesystem;
 using namespace rivure;
 
 struct Fixture {
-    fs::path directory;
+    bench::BenchDirectory scratch;
     GamePaths paths;
+    std::string backup;
     RawList lists[2]{}; // applied in turn, so that every run changes the file
 
     Fixture() {
-        const char* base = std::getenv("RIVURE_BENCH_DIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/rivure-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        directory = pattern;
         const demo::DemoGame game = demo::makeDemoGame();
         lists[0] = game.raw();
         lists[1] = lists[0];
         std::swap(lists[1][0], lists[1][1]);
-        demo::writeInstallation(directory, demo::executableBytes(lists[0]),
+        demo::writeInstallation(scratch.path(), demo::executableBytes(lists[0]),
                                 demo::equipmentBytes(game.equipment));
-        paths = gamePathsIn(directory.string());
+        paths = gamePathsIn(scratch.path().string());
+        backup = backupPathOf(paths.GameExePath);
         // The backup exists, as on every run after the first.
         auto exe = std::make_unique<GameExecutable>();
         PatchReport report;
@@ -48,27 +48,29 @@ struct Fixture {
             writeListIntoGame(*exe, lists[1], report) != PatchOutcome::Written)
             throw std::runtime_error("the generated game cannot be patched");
     }
-    ~Fixture() {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
 };
 
 Fixture& fixture() {
-    static Fixture instance;
-    return instance;
+    return bench::theFixture<Fixture>();
 }
 
 // What pgdpatch does with the executable: read it and its list, write the new
-// list in (the backup kept), read it back and check it.
-void BM_ApplyList(benchmark::State& state) {
+// list in (after checking the backup that exists, or making it), read it back
+// and check it.
+void applyList(benchmark::State& state, bool firstPatch) {
     Fixture& f = fixture();
     int turn = 0;
     for (auto _ : state) {
+        if (firstPatch) {
+            state.PauseTiming();
+            std::remove(f.backup.c_str());
+            state.ResumeTiming();
+        }
         auto exe = std::make_unique<GameExecutable>();
         PatchReport report;
         if (readGameExecutable(f.paths.GameExePath, *exe).outcome != ListLoad::Loaded ||
-            writeListIntoGame(*exe, f.lists[turn], report) != PatchOutcome::Written) {
+            writeListIntoGame(*exe, f.lists[turn], report) != PatchOutcome::Written ||
+            report.backupMade != firstPatch) {
             state.SkipWithError(report.error.c_str());
             break;
         }
@@ -76,38 +78,108 @@ void BM_ApplyList(benchmark::State& state) {
     }
 }
 
+void BM_ApplyList(benchmark::State& state) {
+    applyList(state, false);
+}
+
+void BM_ApplyList_FirstPatch(benchmark::State& state) {
+    applyList(state, true);
+}
+
+// A durable copy of bytes as the file target: a new file beside it with one
+// write, fsync and close, the rename over it, the directory's fsync.
+bool durableCopy(const char* bytes, std::size_t length, const std::string& temporary,
+                 const std::string& target, const std::string& directory) {
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const ssize_t put = ::write(out, bytes, length);
+    const int synced = ::fsync(out);
+    ::close(out);
+    const int renamed = ::rename(temporary.c_str(), target.c_str());
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirSynced = ::fsync(dir);
+    ::close(dir);
+    return put == static_cast<ssize_t>(length) && synced == 0 && renamed == 0 && dirSynced == 0;
+}
+
 // Open, one read of the whole executable into a fresh buffer (pgdpatch keeps
-// none between runs), a new file beside it with one write, fsync and close,
-// the rename, the directory's fsync.
-void BM_ApplyList_Floor(benchmark::State& state) {
+// none between runs; page-aligned, as pgdpatch reads), and its durable copy;
+// for the first patch the durable copy of the backup before it.
+void applyListFloor(benchmark::State& state, bool firstPatch) {
     const Fixture& f = fixture();
-    const std::string temporary = (f.directory / "Exe" / "floor.tmp").string();
-    const std::string directory = (f.directory / "Exe").string();
+    const std::string directory = fs::path(f.paths.GameExePath).parent_path().string();
+    const std::string temporary = directory + "/floor.tmp";
     const std::string exe = f.paths.GameExePath;
     const auto length = static_cast<std::size_t>(fs::file_size(exe));
     for (auto _ : state) {
-        const std::unique_ptr<char[]> buffer(new char[length]);
+        if (firstPatch) {
+            state.PauseTiming();
+            std::remove(f.backup.c_str());
+            state.ResumeTiming();
+        }
+        const ReadBuffer<char> buffer(length);
         const int in = ::open(exe.c_str(), O_RDONLY);
         const ssize_t got = ::read(in, buffer.get(), length);
         ::close(in);
-        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        const ssize_t put = ::write(out, buffer.get(), length);
-        const int synced = ::fsync(out);
-        ::close(out);
-        const int renamed = ::rename(temporary.c_str(), exe.c_str());
-        const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-        const int dirSynced = ::fsync(dir);
-        ::close(dir);
-        if (got != put || synced != 0 || renamed != 0 || dirSynced != 0) {
+        if (got != static_cast<ssize_t>(length) ||
+            (firstPatch && !durableCopy(buffer.get(), length, temporary, f.backup, directory)) ||
+            !durableCopy(buffer.get(), length, temporary, exe, directory)) {
             state.SkipWithError("the floor's copy failed");
             break;
         }
     }
 }
 
+void BM_ApplyList_Floor(benchmark::State& state) {
+    applyListFloor(state, false);
+}
+
+// The floor with the executable's bytes copied by the kernel
+// (copy_file_range), not written from the buffer: whether a kernel copy
+// would serve pgdpatch better on this file system.
+void BM_ApplyList_FloorKernelCopy(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const std::string directory = fs::path(f.paths.GameExePath).parent_path().string();
+    const std::string temporary = directory + "/floor.tmp";
+    const std::string exe = f.paths.GameExePath;
+    const auto length = static_cast<std::size_t>(fs::file_size(exe));
+    for (auto _ : state) {
+        const ReadBuffer<char> buffer(length);
+        const int in = ::open(exe.c_str(), O_RDONLY);
+        const ssize_t got = ::read(in, buffer.get(), length);
+        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        off_t from = 0;
+        std::size_t copied = 0;
+        while (copied < length) {
+            const ssize_t count = ::copy_file_range(in, &from, out, nullptr, length - copied, 0);
+            if (count <= 0)
+                break;
+            copied += static_cast<std::size_t>(count);
+        }
+        ::close(in);
+        const int synced = ::fsync(out);
+        ::close(out);
+        const int renamed = ::rename(temporary.c_str(), exe.c_str());
+        const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+        const int dirSynced = ::fsync(dir);
+        ::close(dir);
+        if (got != static_cast<ssize_t>(length) || copied != length || synced != 0 ||
+            renamed != 0 || dirSynced != 0) {
+            state.SkipWithError("the floor's kernel copy failed");
+            break;
+        }
+    }
+}
+
+void BM_ApplyList_FirstPatch_Floor(benchmark::State& state) {
+    applyListFloor(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_ApplyList)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ApplyList_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ApplyList_FloorKernelCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ApplyList_FirstPatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ApplyList_FirstPatch_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

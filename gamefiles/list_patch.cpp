@@ -2,11 +2,11 @@
 
 #include "gamefiles/game_locations.h"
 #include "platform/byte_stream.h"
+#include "platform/file_compare.h"
 #include "platform/file_lookup.h"
 #include "platform/path_text.h"
 #include "platform/whole_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,45 +31,22 @@ std::span<unsigned char> writable(char* data, std::size_t size) {
 // that is not zero-filled first. Nothing when it cannot be opened or read, or
 // its size is not the size told; result then says why (CannotRead with error
 // 0: it changed while it was read).
-std::unique_ptr<char[]> readWhole(const std::string& path, std::size_t size,
-                                  ListLoadResult& result) {
+ReadBuffer<char> readWhole(const std::string& path, std::size_t size, ListLoadResult& result) {
     const std::unique_ptr<FileStream> file =
         FileStream::open(path, result.error, FileStream::Kind::RegularFile);
     if (!file) {
         result.outcome =
             result.error == NotARegularFile ? ListLoad::NotAFile : ListLoad::CannotOpen;
-        return nullptr;
+        return {};
     }
-    std::unique_ptr<char[]> data(new char[size + 1]);
+    ReadBuffer<char> data(size + 1);
     // One byte more than the size, to see that the file did not grow.
     if (file->read(writable(data.get(), size + 1)) != size || file->readError() != 0) {
         result.outcome = ListLoad::CannotRead;
         result.error = file->readError();
-        return nullptr;
+        return {};
     }
     return data;
-}
-
-// Whether the file at path holds exactly the pieces, one after the other,
-// read with one buffer of its own. A file that cannot be read holds nothing.
-bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
-    int ignored = 0;
-    const std::unique_ptr<FileStream> file =
-        FileStream::open(path, ignored, FileStream::Kind::RegularFile);
-    if (!file)
-        return false;
-    constexpr std::size_t Chunk = 64 * 1024;
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[Chunk]);
-    for (std::string_view piece : pieces) {
-        while (!piece.empty()) {
-            const std::size_t count = std::min(Chunk, piece.size());
-            if (file->read(std::span(buffer.get(), count)) != count ||
-                std::memcmp(buffer.get(), piece.data(), count) != 0)
-                return false;
-            piece.remove_prefix(count);
-        }
-    }
-    return file->get() < 0 && file->readError() == 0;
 }
 
 // Refuses to replace a file that is no longer what was read: another program
@@ -331,8 +308,8 @@ PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& repo
     WriteRules rules;
     // The executable's bytes as they are now, for the check before the rename.
     ListLoadResult current{};
-    const std::unique_ptr<char[]> now =
-        before && before->regular ? readWhole(exe, before->size, current) : nullptr;
+    const ReadBuffer<char> now =
+        before && before->regular ? readWhole(exe, before->size, current) : ReadBuffer<char>();
     if (before) {
         rules = rulesFor(exe, *before,
                          now ? std::optional<std::string_view>(std::string_view(

@@ -3,6 +3,7 @@
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 #include "platform/file_lock.h"
+#include "platform/read_buffer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,7 +23,7 @@ inline constexpr std::int64_t MaxExecutableBytes = 64 * 1024 * 1024;
 // finds it.
 struct GameExecutable {
     std::string path; // as the file system holds it, in its own letter case
-    std::unique_ptr<char[]> data;
+    ReadBuffer<char> data;
     std::size_t size = 0;
     FileIdentity identity; // of the file as it was read
     std::int32_t offset = 0;

@@ -1,6 +1,7 @@
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
 #include "platform/byte_stream.h"
+#include "platform/read_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +44,7 @@ constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
 // Those bytes of a file, read once, or as many of them as the file holds.
 class ListRegion {
   public:
-    explicit ListRegion(ByteStream& file) : bytes_(new unsigned char[RegionEnd - ScanStart]) {
+    explicit ListRegion(ByteStream& file) : bytes_(RegionEnd - ScanStart) {
         file.seek(ScanStart);
         size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
     }
@@ -62,7 +63,7 @@ class ListRegion {
     }
 
   private:
-    std::unique_ptr<unsigned char[]> bytes_;
+    ReadBuffer<unsigned char> bytes_;
     std::size_t size_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <csignal>
@@ -198,6 +199,95 @@ TEST_F(InjectedFaults, AFileSystemThatDropsWritesLeavesTheGameAsItWas) {
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_EQ(leftovers(), std::set<std::string>{});
 }
+
+// The compare of the executable with what was read, before the rename, reads
+// it once more. A read of it that fails leaves the game as it was; a short
+// one is read on; a file that another program cuts short while it is
+// compared is that program's change, and is kept.
+struct CompareFault {
+    const char* name;
+    const char* error;
+    bool every;    // every counted call from the compare's first read on fails
+    bool cutShort; // another program cuts the file short at the compare's first read
+    int status;
+    enum { Patched, Original, CutShort } executable;
+};
+
+void PrintTo(const CompareFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+constexpr std::size_t CutTo = 500000;
+
+const CompareFault CompareFaults[] = {
+    {"AShortReadIsReadOn", "SHORT", false, false, 0, CompareFault::Patched},
+    {"ACompareThatCannotReadWritesNothing", "EIO", true, false, 3, CompareFault::Original},
+    {"AFileCutShortDuringTheCompareIsNotWrittenOver", "EIO", false, true, 3,
+     CompareFault::CutShort},
+};
+
+class CompareFaultTest : public InjectedFaults, public ::testing::WithParamInterface<CompareFault> {
+  protected:
+    // The reads and syncs in the executable's directory, as the layer counts them.
+    test::Fault counted(long nth, const std::string& error, bool every,
+                        const std::string& other = {}) const {
+        return test::failing("read,fsync", nth, error, exe.parent_path().string(), every, other);
+    }
+
+    // The number of the compare's first read: the first read of the
+    // executable after the sync of the temporary file that replaces it.
+    long compareRead(const std::string& file) const {
+        test::Fault logging = counted(0, "EIO", false);
+        logging.log = (work / "calls").string();
+        EXPECT_EQ(patch({file}, logging).status, 0);
+        demo::writeBytes(exe, original);
+        std::ifstream log(logging.log);
+        bool synced = false;
+        long number = 0;
+        std::string call;
+        std::string path;
+        while (log >> number >> call >> path) {
+            if (call == "fsync" && contains(path, ".rivure-"))
+                synced = true;
+            else if (synced && call == "read" && path == exe.string())
+                return number;
+        }
+        ADD_FAILURE() << "no read of the executable after the temporary file's sync";
+        return 0;
+    }
+};
+
+TEST_P(CompareFaultTest, LeavesTheGameWholeAndSaysSo) {
+    NEED_LAYER();
+    const CompareFault& fault = GetParam();
+    demo::writeBytes(backup, original);
+    const std::string patched = patchedBytes(1);
+    const std::string file = fileWithout(1, "one.txt");
+    const long nth = compareRead(file);
+    const std::string other =
+        fault.cutShort ? "truncate -s " + std::to_string(CutTo) + " '" + exe.string() + "'" : "";
+    const test::Outcome result = patch({file}, counted(nth, fault.error, fault.every, other));
+    EXPECT_EQ(result.status, fault.status) << result.err;
+    const std::string now = demo::readBytes(exe);
+    switch (fault.executable) {
+    case CompareFault::Patched:
+        EXPECT_TRUE(now == patched);
+        break;
+    case CompareFault::Original:
+        EXPECT_TRUE(now == original);
+        EXPECT_TRUE(contains(result.err, "nothing was changed")) << result.err;
+        break;
+    case CompareFault::CutShort:
+        EXPECT_TRUE(now == original.substr(0, CutTo));
+        EXPECT_TRUE(contains(result.err, "was changed by another program")) << result.err;
+        break;
+    }
+    EXPECT_TRUE(demo::readBytes(backup) == original);
+    EXPECT_EQ(leftovers(), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Compares, CompareFaultTest, ::testing::ValuesIn(CompareFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With a good backup in place, writes of the patch that are dropped fail the
 // check; the original is written back, read back, and only then reported.

@@ -41,12 +41,7 @@ class PgdpatchSafety : public ::testing::Test {
         exe = game / "Exe" / "Panzer.exe";
     }
 
-    std::unique_ptr<PurchaseList> gameList() const {
-        RawList raw{};
-        auto list = std::make_unique<PurchaseList>();
-        EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
-        return list;
-    }
+    std::unique_ptr<PurchaseList> gameList() const { return test::gameListOf(exe); }
 
     // The game's list with the first removed units of Germany's infantry gone.
     std::string fileWithout(int removed, const std::string& name) const {

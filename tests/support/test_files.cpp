@@ -44,12 +44,17 @@ std::vector<std::int32_t> entries(const PurchaseList& list, int country, int cla
     return {e.begin(), e.begin() + count};
 }
 
+std::unique_ptr<PurchaseList> gameListOf(const std::filesystem::path& exe) {
+    RawList raw{};
+    auto list = std::make_unique<PurchaseList>();
+    EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded) << exe;
+    return list;
+}
+
 std::string listFileWithout(const std::filesystem::path& exe,
                             const std::vector<demo::Record>& equipment, int removed,
                             const std::filesystem::path& file) {
-    RawList raw{};
-    auto list = std::make_unique<PurchaseList>();
-    EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
+    auto list = gameListOf(exe);
     for (int i = 0; i < removed; ++i)
         EXPECT_TRUE(list->RemoveUnit(4, 0, 0));
     std::string error;

@@ -28,6 +28,10 @@ std::unique_ptr<PurchaseList> smallList();
 std::vector<std::int32_t> units(const PurchaseList& list, int country, int classIndex);
 std::vector<std::int32_t> entries(const PurchaseList& list, int country, int classIndex, int count);
 
+// The list of the game executable exe as the editor reads it; fails the test
+// where it cannot be read.
+std::unique_ptr<PurchaseList> gameListOf(const std::filesystem::path& exe);
+
 // Writes file, the DRAV file of the list in the game executable exe with the
 // first removed units of Germany's infantry gone, the units named from
 // equipment; fails the test where it cannot. Returns file's path.

@@ -107,12 +107,7 @@ class Pgdpatch : public ::testing::Test {
     }
 
     // The game's list as the editor reads it.
-    std::unique_ptr<PurchaseList> gameList() const {
-        RawList raw{};
-        auto list = std::make_unique<PurchaseList>();
-        EXPECT_EQ(readPurchaseList(exe.string(), raw, *list).outcome, ListLoad::Loaded);
-        return list;
-    }
+    std::unique_ptr<PurchaseList> gameList() const { return test::gameListOf(exe); }
 
     std::string fileOf(const PurchaseList& list, const std::string& name) const {
         const std::string path = (work / name).string();

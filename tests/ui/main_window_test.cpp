@@ -1,64 +1,21 @@
-// The main window and the frame, driven as a user drives them: start-up in
-// each state of the installation, the typical edit end to end, the slot
-// budget, the selection rules, and the window's definition.
+// The main window and the frame, driven as a user drives them: the typical
+// edit end to end, the list file written or refused, the slot budget, the
+// selection rules, the keyboard.
 
-#include "app/frame.h"
 #include "dravfile/writer.h"
-#include "game_fixture.h"
+#include "editor_fixture.h"
 #include "model/countries.h"
-#include "platform/code_page_1252.h"
-#include "ui/help_form.h"
-#include "ui/main_form.h"
-#include "ui/program_state.h"
-#include "ui_test_support.h"
 
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QPushButton>
-#include <QStyle>
 #include <QTest>
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <map>
-#include <memory>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 using namespace rivure;
 using namespace rivure::test;
 
 namespace {
-
-// The editor of one test: its own application object and program state on
-// the toolkit that the test program started.
-struct Editor {
-    explicit Editor(const std::string& ownPath) : frame(application, ownPath) {}
-    bool start() { return frame.Start(); }
-    bool startAndShow() {
-        if (!frame.Start())
-            return false;
-        frame.Form1->Show();
-        return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
-    }
-    TForm1& form() { return *frame.Form1; }
-    ProgramState& state() { return frame.state(); }
-
-    TApplication application{TFileName("/game/RIVURE/rivure")};
-    EditorFrame frame;
-};
-
-// A small installation, and the editor of one test on it, the modal windows
-// it opens answered from its start.
-struct StartedEditor {
-    struct Written : Installation {
-        Written() { write(); }
-    } game;
-    ModalAnswers answers;
-    Editor editor{game.ownPath()};
-};
 
 // Write DRAV File clicked, name typed into its save dialog, and the message
 // box that follows recorded in box.
@@ -68,55 +25,6 @@ void writeAnsweredByABox(StartedEditor& started, const QString& name, ShownBox& 
     click(started.editor.form().WriteDRAVBtn);
     QVERIFY(started.answers.allAnswered());
     QCOMPARE(started.answers.unexpected(), 0);
-}
-
-// Records every time the main window is shown.
-class ShowRecorder : public QObject {
-  public:
-    ShowRecorder() { qApp->installEventFilter(this); }
-    ~ShowRecorder() override { qApp->removeEventFilter(this); }
-    int mainWindowShows = 0;
-
-  protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(object);
-        if (event->type() == QEvent::Show && widget && widget->isWindow() &&
-            widget->windowTitle() == "DRAV Edit")
-            ++mainWindowShows;
-        return false;
-    }
-};
-
-// The editor run as its program runs it on game, the modal windows answered
-// as answers expects and then by one message box that ends it: a Fatal File
-// Error with text, status 0, the main window never shown.
-void expectFatalFileError(const Installation& game, ModalAnswers& answers, const QString& text) {
-    ShowRecorder shows;
-    ShownBox box;
-    answers.expectMessageBox(&box);
-    TApplication application(TFileName("/game/RIVURE/rivure"));
-    QCOMPARE(RunEditor(application, game.ownPath()), 0);
-    QVERIFY(answers.allAnswered());
-    QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(box.title, QString("Fatal File Error"));
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(application.Terminated());
-    QCOMPARE(shows.mainWindowShows, 0);
-}
-
-std::string name(std::int32_t unit) {
-    return smallCatalogue().at(unit - 1).name;
-}
-
-// The catalogue's two names beyond ASCII as the window shows them.
-std::string shown(std::string bytes) {
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"\xE4", "\u00E4"}, {"\x80", "\u20AC"}})
-        for (std::size_t at; (at = bytes.find(from)) != std::string::npos;)
-            bytes.replace(at, from.size(), to);
-    return bytes;
 }
 
 // The file as the format describes it, built line by line.
@@ -142,22 +50,6 @@ std::string expectedFile(const Lists& lists) {
     return bytes;
 }
 
-std::vector<std::string> names(const std::vector<std::int32_t>& units) {
-    std::vector<std::string> result;
-    for (const std::int32_t unit : units)
-        result.push_back(shown(name(unit)));
-    return result;
-}
-
-std::vector<std::string> availableRows(int classIndex) {
-    std::vector<std::string> result;
-    const std::vector<demo::Record> records = smallCatalogue();
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].classCode == ClassCode(classIndex))
-            result.push_back(shown(records[i].name) + " (" + std::to_string(i + 1) + ")");
-    return result;
-}
-
 // Files of a directory with their bytes and modification times.
 struct FileState {
     std::string bytes;
@@ -179,138 +71,6 @@ class MainWindowTest : public QObject {
 
   private slots:
     void initTestCase() { rivure::test::quietOffscreenPlatform(); }
-    void completeInstallationOpensOnGermanInfantry() {
-        StartedEditor started;
-        auto& [game, answers, editor] = started;
-        QVERIFY(editor.startAndShow());
-        TForm1& form = editor.form();
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(form.CountryRG->ItemIndex(), 4);
-        QCOMPARE(form.ClassRG->ItemIndex(), 0);
-        QCOMPARE(rows(form.CurrentLB), names({1, 6}));
-        QCOMPARE(rows(form.AvailLB), availableRows(0));
-        QCOMPARE(caption(form.SlotsLbl), QString("445"));
-        QVERIFY(form.AddBtn->Enabled());
-        QCOMPARE(caption(form.CountryLbl), QString("German"));
-        QCOMPARE(caption(form.ClassLbl), QString("Infantry"));
-        QVERIFY(editor.frame.HelpForm != nullptr);
-        QVERIFY(!editor.frame.HelpForm->Visible());
-    }
-
-    void namesAreShownDecodedFromCodePage1252() {
-        Installation game;
-        game.write();
-        Editor editor(game.ownPath());
-        QVERIFY(editor.startAndShow());
-        QCOMPARE(editor.form().CurrentLB->Items().Strings(1), std::string("J\u00E4ger"));
-        click(editor.form().ClassRG, 3);
-        QCOMPARE(rows(editor.form().AvailLB), (std::vector<std::string>{"\u20ACuro Gun (8)"}));
-    }
-
-    void codePage1252BytesAreDecoded_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("ascii") << QByteArray("Bf 109") << "Bf 109";
-        QTest::newRow("euro") << QByteArray("\x80") << QString(QChar(0x20AC));
-        QTest::newRow("quotes") << QByteArray("\x93x\x94") << QString("\u201Cx\u201D");
-        QTest::newRow("S caron") << QByteArray("\x8A") << QString(QChar(0x0160));
-        QTest::newRow("Y diaeresis") << QByteArray("\x9F") << QString(QChar(0x0178));
-        QTest::newRow("unassigned 0x81") << QByteArray("\x81") << QString(QChar(0x0081));
-        QTest::newRow("unassigned 0x9D") << QByteArray("\x9D") << QString(QChar(0x009D));
-        QTest::newRow("no-break space") << QByteArray("\xA0") << QString(QChar(0x00A0));
-        QTest::newRow("a umlaut, y diaeresis") << QByteArray("\xE4\xFF") << QString("\u00E4\u00FF");
-    }
-    void codePage1252BytesAreDecoded() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(ansiToUtf8(bytes.toStdString())), text);
-    }
-
-    void withoutTheGameExecutableTheListsStayEmptyAndNothingIsAsked() {
-        Installation game;
-        Installation::put(game.equipment(), demo::equipmentBytes(smallCatalogue()));
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
-        QVERIFY(editor.startAndShow());
-        TForm1& form = editor.form();
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(form.AvailLB->Items().Count(), 0);
-        QCOMPARE(form.CurrentLB->Items().Count(), 0);
-        QCOMPARE(caption(form.SlotsLbl), QString("0"));
-        QVERIFY(form.AddBtn->Enabled());
-        click(form.AddBtn);
-        click(form.RemoveBtn);
-        QCOMPARE(caption(form.SlotsLbl), QString("0"));
-        QCOMPARE(editor.state().Purchases.UsedSlots, 0);
-        click(form.ClassRG, 1);
-        click(form.CountryRG, 7);
-        QCOMPARE(form.AvailLB->Items().Count(), 0);
-        QCOMPARE(form.CurrentLB->Items().Count(), 0);
-        QCOMPARE(caption(form.CountryLbl), QString("Soviet"));
-        QCOMPARE(answers.unexpected(), 0);
-    }
-
-    void missingEquipmentFileCancelledEndsBeforeAnyWindowIsShown() {
-        Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
-        ModalAnswers answers;
-        answers.expectFileDialogCancelled([](QFileDialog* dialog) {
-            QCOMPARE(dialog->windowTitle(), QString("Open Equipment File"));
-            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-            QCOMPARE(dialog->nameFilters(), (QStringList{"Eqp files (*.eqp)", "All files (*.*)"}));
-        });
-        expectFatalFileError(game, answers, "Could not open the Equipment file       closing now");
-    }
-
-    void missingEquipmentFileChosenInTheDialogIsUsed() {
-        Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
-        const std::filesystem::path elsewhere = game.game() / "copy.eqp";
-        demo::writeBytes(elsewhere, demo::equipmentBytes(smallCatalogue()));
-        ModalAnswers answers;
-        answers.expectFileDialog(QString::fromStdString(elsewhere.string()));
-        Editor editor(game.ownPath());
-        QVERIFY(editor.startAndShow());
-        QVERIFY(answers.allAnswered());
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(editor.state().Paths.EquipmentPath, elsewhere.string());
-        QCOMPARE(rows(editor.form().CurrentLB), names({1, 6}));
-        QCOMPARE(rows(editor.form().AvailLB), availableRows(0));
-    }
-
-    // The open dialog starts where the equipment file was looked for, when
-    // that directory exists in any letter case, else in the program's own.
-    void openDialogStartsInTheGamesDatDirectoryElseTheProgramsOwn_data() {
-        QTest::addColumn<QString>("datDir");
-        QTest::addColumn<bool>("startsThere");
-        QTest::newRow("Dat without the file") << "Dat" << true;
-#ifndef _WIN32
-        QTest::newRow("DAT in other letters") << "DAT" << true;
-#endif
-        QTest::newRow("no Dat directory") << "" << false;
-    }
-    void openDialogStartsInTheGamesDatDirectoryElseTheProgramsOwn() {
-        QFETCH(QString, datDir);
-        QFETCH(bool, startsThere);
-        Installation game;
-        Installation::put(game.exe(), demo::executableBytes(demo::rawListOf(smallLists())));
-        if (!datDir.isEmpty())
-            std::filesystem::create_directories(game.game() / datDir.toStdString());
-        const std::filesystem::path expected =
-            startsThere ? game.game() / datDir.toStdString() : game.game() / "RIVURE";
-        QString shownDir;
-        ModalAnswers answers;
-        answers.expectFileDialogCancelled(
-            [&](QFileDialog* dialog) { shownDir = dialog->directory().absolutePath(); });
-        answers.expectMessageBox();
-        Editor editor(game.ownPath());
-        QVERIFY(!editor.start());
-        QVERIFY(answers.allAnswered());
-        QCOMPARE(shownDir, QString::fromStdString(expected.string()));
-    }
-
-    // The save dialog starts in the program's own directory, then where the
-    // last file of the run was written; a failed write changes nothing.
     void saveDialogStartsWhereTheLastFileWasWritten() {
         Installation game;
         game.write();
@@ -336,50 +96,6 @@ class MainWindowTest : public QObject {
         const QString written = QString::fromStdString(out.string());
         QCOMPARE(shownDirs, (QStringList{own, written, written}));
     }
-
-    void equipmentFileTooLargeShowsTheMessageAndEndsWithStatusZero() {
-        Installation game;
-        game.write(smallLists(), std::string(25001, 'x'));
-        ModalAnswers answers;
-        expectFatalFileError(game, answers,
-                             "Equipment file is invalid, too large,     closing now");
-    }
-
-#ifndef _WIN32
-    // An equipment file that is a device or a pipe is one that cannot be read:
-    // never a catalogue of empty names, never a wait on the pipe.
-    void equipmentFileThatIsADeviceOrAPipeIsTheFatalFileError_data() {
-        QTest::addColumn<bool>("pipe");
-        QTest::newRow("a link to /dev/zero") << false;
-        QTest::newRow("a named pipe") << true;
-    }
-    void equipmentFileThatIsADeviceOrAPipeIsTheFatalFileError() {
-        QFETCH(bool, pipe);
-        Installation game;
-        game.write();
-        std::filesystem::remove(game.equipment());
-        if (pipe)
-            QCOMPARE(::mkfifo(game.equipment().c_str(), 0644), 0);
-        else
-            std::filesystem::create_symlink("/dev/zero", game.equipment());
-        ModalAnswers answers;
-        expectFatalFileError(game, answers, "Could not open the Equipment file       closing now");
-    }
-
-    // A game executable that is a pipe is not loaded, as a missing one.
-    void gameExecutableThatIsAPipeIsNotLoadedAndNothingIsAsked() {
-        Installation game;
-        game.write();
-        std::filesystem::remove(game.exe());
-        QCOMPARE(::mkfifo(game.exe().c_str(), 0644), 0);
-        ModalAnswers answers;
-        Editor editor(game.ownPath());
-        QVERIFY(editor.startAndShow());
-        QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(editor.form().CurrentLB->Items().Count(), 0);
-        QCOMPARE(editor.state().Purchases.UsedSlots, 0);
-    }
-#endif
 
     void typicalEditEndsInTheFileByteForByte() {
         StartedEditor started;

@@ -73,12 +73,7 @@ class ModalAnswers {
     // Types name into the file dialog and accepts it; inspect sees the
     // dialog first.
     void expectFileDialog(const QString& name, std::function<void(QFileDialog*)> inspect = {}) {
-        expect([name, inspect](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog) {
-                dismiss(widget);
-                QFAIL("expected a file dialog");
-            }
+        expectFileDialogAnswered([name, inspect](QFileDialog* dialog) {
             if (inspect)
                 inspect(dialog);
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -92,12 +87,7 @@ class ModalAnswers {
     }
 
     void expectFileDialogCancelled(std::function<void(QFileDialog*)> inspect = {}) {
-        expect([inspect](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog) {
-                dismiss(widget);
-                QFAIL("expected a file dialog");
-            }
+        expectFileDialogAnswered([inspect](QFileDialog* dialog) {
             if (inspect)
                 inspect(dialog);
             dialog->reject();
@@ -109,6 +99,18 @@ class ModalAnswers {
     QStringList unexpectedTitles() const { return unexpectedTitles_; }
 
   private:
+    // A file dialog answered by answer; any other window fails the test.
+    void expectFileDialogAnswered(std::function<void(QFileDialog*)> answer) {
+        expect([answer](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog) {
+                dismiss(widget);
+                QFAIL("expected a file dialog");
+            }
+            answer(dialog);
+        });
+    }
+
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr)

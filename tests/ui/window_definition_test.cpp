@@ -2,12 +2,8 @@
 // enabled state and tab order; the radio groups' layout; captions that fit
 // in the substitute font; the help window beside the main window.
 
-#include "app/frame.h"
-#include "game_fixture.h"
+#include "editor_fixture.h"
 #include "model/countries.h"
-#include "ui/help_form.h"
-#include "ui/main_form.h"
-#include "ui_test_support.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -29,18 +25,6 @@ using namespace rivure;
 using namespace rivure::test;
 
 namespace {
-
-struct Editor {
-    explicit Editor(const std::string& ownPath) : frame(application, ownPath) {}
-    bool startAndShow() {
-        if (!frame.Start())
-            return false;
-        frame.Form1->Show();
-        return QTest::qWaitForWindowExposed(qt::widget(frame.Form1));
-    }
-    TApplication application{TFileName("/game/RIVURE/rivure")};
-    EditorFrame frame;
-};
 
 QRect rect(const TControl* control) {
     return {control->Left(), control->Top(), control->Width(), control->Height()};

@@ -443,12 +443,11 @@ std::string fromDocument(QString text) {
     return qt::text(text);
 }
 
-} // namespace
-
-// A memo's text area. Until it is first shown or its lines are read, it holds the lines it is given
-// and the font it is set to, and then hands them to its document in the order given: a document
-// lays its text out, loading the face, whenever either changes, which a memo on a form not yet
-// shown (a help window) would do for nothing at start-up.
+// A memo's text area. Until it is first shown or its lines are read, it
+// holds the lines it is given and the font it is set to, then hands them to
+// its document in the order given: a document lays its text out, loading the
+// face, whenever either changes, which a memo on a form not yet shown (a
+// help window) would do at start-up for nothing.
 class MemoEdit final : public QPlainTextEdit {
   public:
     // Whether lines given now are held; the held ones are handed over by
@@ -487,6 +486,8 @@ class MemoEdit final : public QPlainTextEdit {
     bool fontHeld_ = false;
     std::function<void()> release_;
 };
+
+} // namespace
 
 class TMemo::LineList final : public TStrings {
   public:
