@@ -3,7 +3,6 @@
 #include "platform/read_failure.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -129,9 +128,9 @@ class FileStream final : public ByteStream {
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
   private:
-    FileStream(std::FILE* file, std::optional<std::int64_t> length);
+    FileStream(int descriptor, std::optional<std::int64_t> length);
 
-    std::FILE* file_;
+    int descriptor_;
     std::int64_t filePosition_ = 0;
     std::optional<std::int64_t> openLength_; // a regular file's, as the open found it
 };
