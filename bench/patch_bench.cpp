@@ -14,6 +14,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +33,18 @@ struct Fixture {
     bench::BenchDirectory scratch;
     GamePaths paths;
     std::string backup;
+    std::string exeDirectory;
+    std::string floorTemporary; // the floors' new file, beside the executable
+    std::size_t exeLength = 0;
     RawList lists[2]{}; // applied in turn, so that every run changes the file
 
     Fixture() {
+#ifdef __GLIBC__
+        // Every buffer of a megabyte a fresh mapping, as in the new process of
+        // each pgdpatch run: else the C library hands the buffer one run let
+        // go back to the next, already faulted in and wherever it lay.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
         const demo::DemoGame game = demo::makeDemoGame();
         lists[0] = game.raw();
         lists[1] = lists[0];
@@ -41,6 +53,9 @@ struct Fixture {
                                 demo::equipmentBytes(game.equipment));
         paths = gamePathsIn(scratch.path().string());
         backup = backupPathOf(paths.GameExePath);
+        exeDirectory = fs::path(paths.GameExePath).parent_path().string();
+        floorTemporary = exeDirectory + "/floor.tmp";
+        exeLength = static_cast<std::size_t>(fs::file_size(paths.GameExePath));
         // The backup exists, as on every run after the first.
         auto exe = std::make_unique<GameExecutable>();
         PatchReport report;
@@ -86,43 +101,48 @@ void BM_ApplyList_FirstPatch(benchmark::State& state) {
     applyList(state, true);
 }
 
-// A durable copy of bytes as the file target: a new file beside it with one
-// write, fsync and close, the rename over it, the directory's fsync.
-bool durableCopy(const char* bytes, std::size_t length, const std::string& temporary,
-                 const std::string& target, const std::string& directory) {
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    const ssize_t put = ::write(out, bytes, length);
+// The end of a durable copy into the new file out, named temporary: fsync
+// and close, the rename over target, the directory's fsync.
+bool finishDurably(int out, const std::string& temporary, const std::string& target,
+                   const std::string& directory) {
     const int synced = ::fsync(out);
     ::close(out);
     const int renamed = ::rename(temporary.c_str(), target.c_str());
     const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
     const int dirSynced = ::fsync(dir);
     ::close(dir);
-    return put == static_cast<ssize_t>(length) && synced == 0 && renamed == 0 && dirSynced == 0;
+    return synced == 0 && renamed == 0 && dirSynced == 0;
+}
+
+// A durable copy of bytes as the file target: a new file beside it with one
+// write, then finishDurably.
+bool durableCopy(const char* bytes, std::size_t length, const std::string& temporary,
+                 const std::string& target, const std::string& directory) {
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const ssize_t put = ::write(out, bytes, length);
+    return finishDurably(out, temporary, target, directory) && put == static_cast<ssize_t>(length);
 }
 
 // Open, one read of the whole executable into a fresh buffer (pgdpatch keeps
-// none between runs; page-aligned, as pgdpatch reads), and its durable copy;
+// none between runs; page-aligned, as pgdpatch reads into), and its durable copy;
 // for the first patch the durable copy of the backup before it.
 void applyListFloor(benchmark::State& state, bool firstPatch) {
     const Fixture& f = fixture();
-    const std::string directory = fs::path(f.paths.GameExePath).parent_path().string();
-    const std::string temporary = directory + "/floor.tmp";
-    const std::string exe = f.paths.GameExePath;
-    const auto length = static_cast<std::size_t>(fs::file_size(exe));
     for (auto _ : state) {
         if (firstPatch) {
             state.PauseTiming();
             std::remove(f.backup.c_str());
             state.ResumeTiming();
         }
-        const ReadBuffer<char> buffer(length);
-        const int in = ::open(exe.c_str(), O_RDONLY);
-        const ssize_t got = ::read(in, buffer.get(), length);
+        const ReadBuffer<char> buffer(f.exeLength);
+        const int in = ::open(f.paths.GameExePath.c_str(), O_RDONLY);
+        const ssize_t got = ::read(in, buffer.get(), f.exeLength);
         ::close(in);
-        if (got != static_cast<ssize_t>(length) ||
-            (firstPatch && !durableCopy(buffer.get(), length, temporary, f.backup, directory)) ||
-            !durableCopy(buffer.get(), length, temporary, exe, directory)) {
+        if (got != static_cast<ssize_t>(f.exeLength) ||
+            (firstPatch &&
+             !durableCopy(buffer.get(), f.exeLength, f.floorTemporary, f.backup, f.exeDirectory)) ||
+            !durableCopy(buffer.get(), f.exeLength, f.floorTemporary, f.paths.GameExePath,
+                         f.exeDirectory)) {
             state.SkipWithError("the floor's copy failed");
             break;
         }
@@ -138,32 +158,23 @@ void BM_ApplyList_Floor(benchmark::State& state) {
 // would serve pgdpatch better on this file system.
 void BM_ApplyList_FloorKernelCopy(benchmark::State& state) {
     const Fixture& f = fixture();
-    const std::string directory = fs::path(f.paths.GameExePath).parent_path().string();
-    const std::string temporary = directory + "/floor.tmp";
-    const std::string exe = f.paths.GameExePath;
-    const auto length = static_cast<std::size_t>(fs::file_size(exe));
     for (auto _ : state) {
-        const ReadBuffer<char> buffer(length);
-        const int in = ::open(exe.c_str(), O_RDONLY);
-        const ssize_t got = ::read(in, buffer.get(), length);
-        const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const ReadBuffer<char> buffer(f.exeLength);
+        const int in = ::open(f.paths.GameExePath.c_str(), O_RDONLY);
+        const ssize_t got = ::read(in, buffer.get(), f.exeLength);
+        const int out = ::open(f.floorTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         off_t from = 0;
         std::size_t copied = 0;
-        while (copied < length) {
-            const ssize_t count = ::copy_file_range(in, &from, out, nullptr, length - copied, 0);
+        while (copied < f.exeLength) {
+            const ssize_t count =
+                ::copy_file_range(in, &from, out, nullptr, f.exeLength - copied, 0);
             if (count <= 0)
                 break;
             copied += static_cast<std::size_t>(count);
         }
         ::close(in);
-        const int synced = ::fsync(out);
-        ::close(out);
-        const int renamed = ::rename(temporary.c_str(), exe.c_str());
-        const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-        const int dirSynced = ::fsync(dir);
-        ::close(dir);
-        if (got != static_cast<ssize_t>(length) || copied != length || synced != 0 ||
-            renamed != 0 || dirSynced != 0) {
+        if (!finishDurably(out, f.floorTemporary, f.paths.GameExePath, f.exeDirectory) ||
+            got != static_cast<ssize_t>(f.exeLength) || copied != f.exeLength) {
             state.SkipWithError("the floor's kernel copy failed");
             break;
         }

@@ -86,18 +86,16 @@ std::unique_ptr<FileStream> FileStream::open(const std::string& path, int& error
     // below, which then tells why.
     const bool regularOnly = kind == Kind::RegularFile;
     std::optional<std::int64_t> length;
-    std::FILE* file = openForReading(path, regularOnly, error, length);
-    if (file == nullptr && error == ENOENT) {
+    int descriptor = openForReading(path, regularOnly, error, length);
+    if (descriptor < 0 && error == ENOENT) {
         const std::optional<std::string> actual = resolvePath(path);
         if (!actual)
             return nullptr;
-        file = openForReading(*actual, regularOnly, error, length);
+        descriptor = openForReading(*actual, regularOnly, error, length);
     }
-    if (file == nullptr)
+    if (descriptor < 0)
         return nullptr;
-    // Our own buffer does the buffering; stdio would only copy twice.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::unique_ptr<FileStream>(new FileStream(file, length));
+    return std::unique_ptr<FileStream>(new FileStream(descriptor, length));
 }
 
 std::string readFailureText(int error) {
@@ -108,20 +106,20 @@ std::string readFailureText(int error) {
     return std::strerror(error);
 }
 
-FileStream::FileStream(std::FILE* file, std::optional<std::int64_t> length)
-    : ByteStream(FileBufferSize), file_(file), openLength_(length) {}
+FileStream::FileStream(int descriptor, std::optional<std::int64_t> length)
+    : ByteStream(FileBufferSize), descriptor_(descriptor), openLength_(length) {}
 
 FileStream::~FileStream() {
-    std::fclose(file_);
+    closeFile(descriptor_);
 }
 
 std::optional<std::int64_t> FileStream::length() {
-    return openLength_ ? openLength_ : fileLength(file_);
+    return openLength_ ? openLength_ : fileLength(descriptor_);
 }
 
 std::size_t FileStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
     int error = 0;
-    const std::size_t count = readFileAt(file_, offset, into, filePosition_, error);
+    const std::size_t count = readFileAt(descriptor_, offset, into, filePosition_, error);
     if (error != 0)
         failed(error);
     return count;

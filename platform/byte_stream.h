@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/read_failure.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace rivure {
 
@@ -97,16 +97,6 @@ class MemoryStream final : public ByteStream {
     std::span<const unsigned char> bytes_;
 };
 
-// FileStream::open's error for a file of Kind::RegularFile that is a device,
-// a pipe or a socket (a directory is EISDIR).
-inline constexpr int NotARegularFile = -1;
-
-// Why a file could not be read, for "cannot read PATH: ...": the system's
-// message for error, "it is not a regular file" for NotARegularFile, and for
-// 0 (all of it read, but not as many bytes as its length said) "it changed
-// while it was read".
-std::string readFailureText(int error);
-
 // A file opened for reading, without translation of any byte.
 class FileStream final : public ByteStream {
   public:
@@ -138,9 +128,9 @@ class FileStream final : public ByteStream {
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
   private:
-    FileStream(std::FILE* file, std::optional<std::int64_t> length);
+    FileStream(int descriptor, std::optional<std::int64_t> length);
 
-    std::FILE* file_;
+    int descriptor_;
     std::int64_t filePosition_ = 0;
     std::optional<std::int64_t> openLength_; // a regular file's, as the open found it
 };

@@ -6,7 +6,6 @@
 #include "platform/whole_file.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,24 +24,28 @@ std::string temporaryNameBeside(const std::string& path);
 // Given by each platform: this process's id, as the system numbers processes.
 unsigned long currentProcessId();
 
-// Given by each platform: path opened for reading, or nothing with error set
-// (EISDIR for a directory). With regularOnly it is opened without waiting (a
-// named pipe without a writer would hold the open for ever), and anything but
-// a regular file is refused with NotARegularFile. length is set to a regular
-// file's length where the open tells it without a further call.
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
-                          std::optional<std::int64_t>& length);
+// Given by each platform: path opened for reading, as a descriptor of the C
+// library (no stdio stream: FileStream does its own buffering), or -1 with
+// error set (EISDIR for a directory). With regularOnly it is opened without
+// waiting (a named pipe without a writer would hold the open for ever), and
+// anything but a regular file is refused with NotARegularFile. length is set
+// to a regular file's length where the open tells it without a further call.
+int openForReading(const std::string& path, bool regularOnly, int& error,
+                   std::optional<std::int64_t>& length);
 
 // Given by each platform: the length of an open file, nothing when it cannot
 // be told (a pipe).
-std::optional<std::int64_t> fileLength(std::FILE* file);
+std::optional<std::int64_t> fileLength(int descriptor);
 
-// Given by each platform: reads up to into.size() bytes of file from offset,
-// without stdio's buffer; returns how many, 0 at the end or on a failure,
-// which sets error. position is where the file's own position stands, for a
+// Given by each platform: closes what openForReading opened.
+void closeFile(int descriptor);
+
+// Given by each platform: reads up to into.size() bytes of the file from
+// offset; returns how many, 0 at the end or on a failure, which sets error.
+// position is where the file's own position stands, for a
 // file that can only be read in order (a pipe): there only offset == position
 // can be read, and position moves on by what was read.
-std::size_t readFileAt(std::FILE* file, std::int64_t offset, std::span<unsigned char> into,
+std::size_t readFileAt(int descriptor, std::int64_t offset, std::span<unsigned char> into,
                        std::int64_t& position, int& error);
 
 // Given by posix/ for the platforms that write as POSIX does (the browser's

@@ -10,20 +10,20 @@
 
 namespace rivure {
 
-std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
-                          std::optional<std::int64_t>& length) {
+int openForReading(const std::string& path, bool regularOnly, int& error,
+                   std::optional<std::int64_t>& length) {
     const int descriptor =
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
     if (descriptor < 0) {
         error = errno;
-        return nullptr;
+        return -1;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
         (regularOnly && !S_ISREG(status.st_mode))) {
         error = S_ISDIR(status.st_mode) ? EISDIR : regularOnly ? NotARegularFile : errno;
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
     if (regularOnly) {
         // Known to be a regular file: reads wait as they should. Of the flags
@@ -31,22 +31,19 @@ std::FILE* openForReading(const std::string& path, bool regularOnly, int& error,
         if (::fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
             error = errno;
             ::close(descriptor);
-            return nullptr;
+            return -1;
         }
-    }
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        error = errno;
-        ::close(descriptor);
-        return nullptr;
     }
     if (S_ISREG(status.st_mode))
         length = static_cast<std::int64_t>(status.st_size);
-    return file;
+    return descriptor;
 }
 
-std::optional<std::int64_t> fileLength(std::FILE* file) {
-    const int descriptor = fileno(file);
+void closeFile(int descriptor) {
+    ::close(descriptor);
+}
+
+std::optional<std::int64_t> fileLength(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
         return static_cast<std::int64_t>(status.st_size);
@@ -59,9 +56,8 @@ std::optional<std::int64_t> fileLength(std::FILE* file) {
     return static_cast<std::int64_t>(end);
 }
 
-std::size_t readFileAt(std::FILE* file, std::int64_t offset, std::span<unsigned char> into,
+std::size_t readFileAt(int descriptor, std::int64_t offset, std::span<unsigned char> into,
                        std::int64_t& position, int& error) {
-    const int descriptor = fileno(file);
     ssize_t count = ::pread(descriptor, into.data(), into.size(), static_cast<off_t>(offset));
     if (count < 0 && errno == ESPIPE) {
         // A pipe or the like: read in order, from where it stands.
