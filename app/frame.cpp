@@ -1,5 +1,9 @@
 #include "app/frame.h"
 
+#include "ui/help_form.h"
+#include "ui/main_form.h"
+#include "ui/program_state.h"
+
 #include <exception>
 #include <utility>
 
@@ -8,6 +12,8 @@ namespace rivure {
 EditorFrame::EditorFrame(TApplication& application, std::string ownPath)
     : application_(application), ownPath_(std::move(ownPath)),
       state_(std::make_unique<ProgramState>()) {}
+
+EditorFrame::~EditorFrame() = default;
 
 bool EditorFrame::Start() {
     application_.CreateForm(Form1, *state_, ownPath_);

@@ -1,20 +1,22 @@
 #pragma once
 
 #include "toolkit/forms.h"
-#include "ui/help_form.h"
-#include "ui/main_form.h"
-#include "ui/program_state.h"
 
 #include <memory>
 #include <string>
 
 namespace rivure {
 
+class TForm1;
+class THelpForm;
+struct ProgramState;
+
 // The application frame: creates the main window, which loads the game, then
 // the hidden help window, and runs the event loop.
 class EditorFrame {
   public:
     EditorFrame(TApplication& application, std::string ownPath);
+    ~EditorFrame();
 
     // Creates the windows. False when the application ended during the main
     // window's start-up load (an unusable equipment file): then no window was

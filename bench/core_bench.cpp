@@ -7,6 +7,7 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
+#include "model/countries.h"
 #include "model/purchase_table.h"
 #include "tools/demogame/demo_game.h"
 

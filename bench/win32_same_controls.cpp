@@ -7,6 +7,7 @@
 
 #include "model/countries.h"
 #include "ui/help_text.h"
+#include "win32_floor.h"
 
 #include <windows.h>
 
@@ -33,12 +34,6 @@ std::wstring wide(std::string_view text) {
     for (const char c : text)
         result += static_cast<wchar_t>(static_cast<unsigned char>(c));
     return result;
-}
-
-HFONT font(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
 }
 
 HWND control(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, int left,
@@ -73,23 +68,10 @@ void radioGroup(HWND parent, const wchar_t* caption, const std::array<std::strin
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = L"SameControls";
-    RegisterClassExW(&windowClass);
-
-    const HFONT windowFont = font(-17);
-    const HFONT groupFont = font(-13);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const HWND main = CreateWindowExW(0, L"SameControls", L"DRAV Edit", WS_OVERLAPPEDWINDOW,
-                                      work.left + (work.right - work.left - 640) / 2,
-                                      work.top + (work.bottom - work.top - 480) / 2, 640, 480,
-                                      nullptr, nullptr, instance, nullptr);
+    floors::registerWindowClass(instance, windowProcedure, L"SameControls");
+    const HFONT windowFont = floors::font(-17);
+    const HFONT groupFont = floors::font(-13);
+    const HWND main = floors::createMainWindow(instance, L"SameControls", L"DRAV Edit");
     control(main, L"STATIC", L"Available Units", 0, 56, 128, 110, 20, windowFont);
     control(main, L"STATIC", L"DRAV", 0, 496, 128, 45, 20, windowFont);
     control(main, L"STATIC", L"Slots Available:", 0, 264, 168, 114, 20, windowFont);

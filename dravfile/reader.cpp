@@ -1,6 +1,7 @@
 #include "dravfile/reader.h"
 
 #include "model/countries.h"
+#include "platform/byte_stream.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/purchase_table.h"
-#include "platform/byte_stream.h"
 #include "platform/load_result.h"
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace rivure {
+
+class ByteStream;
 
 // The largest unit number the game's 16-bit list can hold.
 inline constexpr std::int32_t HighestUnitNumber = 32767;

@@ -1,5 +1,6 @@
 #include "dravfile/unit_check.h"
 
+#include "gamefiles/equipment.h"
 #include "model/countries.h"
 
 namespace rivure {

@@ -7,7 +7,6 @@
 // already holds it there (so that the game's own list always applies back).
 
 #include "dravfile/reader.h"
-#include "gamefiles/equipment.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace rivure {
+
+class EquipmentCatalogue;
 
 enum class UnitProblem {
     NotInCatalogue, // the number lies past the catalogue's last unit

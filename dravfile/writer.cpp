@@ -1,5 +1,6 @@
 #include "dravfile/writer.h"
 
+#include "gamefiles/equipment.h"
 #include "model/countries.h"
 #include "model/purchase_table.h"
 #include "platform/whole_file.h"

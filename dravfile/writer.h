@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gamefiles/equipment.h"
 #include "rivure_version.h"
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 namespace rivure {
 
+class EquipmentCatalogue;
 class PurchaseList;
 
 inline constexpr std::string_view CommentLine =

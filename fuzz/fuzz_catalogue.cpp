@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/equipment.h"
 #include "model/countries.h"
+#include "platform/byte_stream.h"
 
 #include <algorithm>
 #include <climits>

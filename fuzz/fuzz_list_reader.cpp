@@ -4,7 +4,9 @@
 #include "dravfile/reader.h"
 #include "dravfile/writer.h"
 #include "fuzz/fuzz_check.h"
+#include "gamefiles/equipment.h"
 #include "gamefiles/list_patch.h"
+#include "platform/byte_stream.h"
 
 #include <algorithm>
 #include <memory>

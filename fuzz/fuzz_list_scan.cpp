@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "gamefiles/raw_list.h"
+#include "platform/byte_stream.h"
 #include "tests/support/byte_by_byte_scan.h"
 
 #include <algorithm>

@@ -4,7 +4,9 @@
 // rest from them.
 
 #include "dravfile/writer.h"
+#include "gamefiles/equipment.h"
 #include "gamefiles/raw_list.h"
+#include "model/purchase_table.h"
 #include "tools/demogame/demo_game.h"
 
 #include <climits>

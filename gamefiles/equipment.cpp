@@ -1,6 +1,7 @@
 #include "gamefiles/equipment.h"
 
 #include "model/countries.h"
+#include "platform/byte_stream.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/byte_stream.h"
 #include "platform/load_result.h"
 
 #include <array>
@@ -10,6 +9,8 @@
 #include <string_view>
 
 namespace rivure {
+
+class ByteStream;
 
 inline constexpr std::int64_t EquipmentImageSize = 25000;
 inline constexpr int RecordSize = 50;

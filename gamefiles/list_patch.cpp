@@ -3,6 +3,7 @@
 #include "gamefiles/game_locations.h"
 #include "platform/byte_stream.h"
 #include "platform/file_compare.h"
+#include "platform/file_lock.h"
 #include "platform/file_lookup.h"
 #include "platform/path_text.h"
 #include "platform/whole_file.h"

@@ -2,7 +2,7 @@
 
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
-#include "platform/file_lock.h"
+#include "platform/file_identity.h"
 #include "platform/read_buffer.h"
 
 #include <chrono>
@@ -14,6 +14,8 @@
 #include <string_view>
 
 namespace rivure {
+
+class FileLock;
 
 // The real executable is about 1 MB; anything past this is no game executable
 // and is not read.

@@ -1,5 +1,6 @@
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
+#include "platform/byte_stream.h"
 #include "platform/read_buffer.h"
 
 #include <algorithm>

@@ -4,8 +4,7 @@
 // read as 619 little-endian values, unpacked into the purchase table, and the
 // other way round, packed and put back into the executable's bytes.
 
-#include "model/countries.h"
-#include "platform/byte_stream.h"
+#include "model/list_shape.h"
 #include "platform/load_result.h"
 
 #include <array>
@@ -16,6 +15,7 @@
 
 namespace rivure {
 
+class ByteStream;
 class PurchaseList;
 
 // The game's raw list: the 168 class lists one after another, each its unit

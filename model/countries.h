@@ -1,14 +1,13 @@
 #pragma once
 
+#include "model/list_shape.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace rivure {
-
-inline constexpr int CountryCount = 14;
-inline constexpr int ClassCount = 12;
 
 // Index order is the order of the class lists in the game's raw list, of the
 // blocks in the text file and of the items of the radio groups.
@@ -48,13 +47,6 @@ constexpr std::optional<int> classOfCode(std::uint8_t code) {
         if (ClassCode(classIndex) == code)
             return classIndex;
     return std::nullopt;
-}
-
-constexpr bool validCountry(int country) {
-    return country >= 0 && country < CountryCount;
-}
-constexpr bool validClass(int classIndex) {
-    return classIndex >= 0 && classIndex < ClassCount;
 }
 
 } // namespace rivure

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/countries.h"
+#include "model/list_shape.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/byte_stream.h"
+#include "platform/read_failure.h"
 
 #include <cstdint>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ class TControl : public TComponent {
 
     // A control without a font of its own uses its form's font.
     void SetFont(const TFont& font);
+    // The font the control shows: its own, or its form's.
+    const TFont& Font() const;
 
     // Position in the form's tab order; -1 for a control that takes no focus.
     int TabOrder() const { return tabOrder_; }
@@ -132,7 +135,13 @@ class TControl : public TComponent {
     virtual void fontChanged() {}
 
   private:
+    friend class TForm;
+    // The backend's part of SetFont, and of its form's for a control without
+    // a font of its own: the control shows Font().
+    void applyFont();
+
     std::unique_ptr<Peer> peer_;
+    std::optional<TFont> font_;
     int tabOrder_ = -1;
 };
 
@@ -160,6 +169,7 @@ class TForm : public TComponent {
 
     // The font of every control that has none of its own.
     void SetFont(const TFont& font);
+    const TFont& Font() const { return font_; }
 
     // Shows the form without a modal loop and brings it to the front; a
     // minimised form is restored. The focus goes to the control that had it
@@ -192,6 +202,8 @@ class TForm : public TComponent {
     std::vector<TControl*> controlsInTabOrder() const;
     // The backend's part of SetBounds, once the bounds are noted.
     void applyBounds();
+    // The backend's part of SetFont, once the font is noted.
+    void applyFont();
 
     TApplication& application_;
     std::unique_ptr<Peer> peer_;
@@ -199,6 +211,7 @@ class TForm : public TComponent {
     std::vector<TControl*> controls_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TPosition position_ = TPosition::poDesigned;
+    TFont font_;
 };
 
 // Message box styles: the buttons in the low bits, the icon above; and the

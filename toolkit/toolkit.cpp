@@ -44,6 +44,21 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     applyBounds();
 }
 
+void TControl::SetFont(const TFont& font) {
+    font_ = font;
+    applyFont();
+    fontChanged();
+}
+
+const TFont& TControl::Font() const {
+    return font_ ? *font_ : Owner().Font();
+}
+
+void TForm::SetFont(const TFont& font) {
+    font_ = font;
+    applyFont();
+}
+
 void TForm::Close() {
     closing();
     Hide();

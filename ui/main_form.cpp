@@ -5,6 +5,7 @@
 #include "platform/code_page_1252.h"
 #include "platform/path_text.h"
 #include "ui/help_form.h"
+#include "ui/program_state.h"
 
 #include <optional>
 #include <string>

@@ -3,11 +3,12 @@
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/forms.h"
-#include "ui/program_state.h"
 
 #include <string>
 
 namespace rivure {
+
+struct ProgramState;
 
 // The editor's main window: one class list of the purchase table at a time,
 // beside the catalogue's units of that class.

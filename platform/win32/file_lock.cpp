@@ -1,6 +1,7 @@
 // The lock file and file identities on Windows.
 
 #include "platform/file_lock.h"
+#include "platform/file_identity.h"
 
 #include <cerrno>
 

@@ -48,30 +48,14 @@ declare -A ARCH_NAMES=(
 # separated by "|" (any one will do). A package without an entry is checked
 # with dpkg only.
 declare -A PACKAGE_PROBES=(
-    [cmake]="command cmake"
     [ninja-build]="command ninja"
-    [g++]="command g++"
-    [clang]="command clang"
-    [clang-format]="command clang-format"
-    [pkg-config]="command pkg-config"
-    [python3]="command python3"
-    [strace]="command strace"
-    [zip]="command zip"
-    [unzip]="command unzip"
-    [file]="command file"
     [xvfb]="command Xvfb"
-    [xauth]="command xauth"
-    [xdotool]="command xdotool"
-    [openbox]="command openbox"
     [x11-utils]="command xwininfo"
-    [valgrind]="command valgrind"
     [man-db]="command man"
-    [debootstrap]="command debootstrap"
     [dbus-daemon]="command dbus-run-session"
-    [imagemagick]="command convert"
+    [imagemagick]="command import"
     [dbus]="command dbus-daemon"
     [locales]="command localedef"
-    [wine]="command wine"
     [wine64]="command wine64|file /usr/lib/wine/wine64"
     [fonts-wine]="file /usr/share/wine/fonts/sserife.fon"
     [g++-mingw-w64-x86-64]="command x86_64-w64-mingw32-g++"
@@ -89,10 +73,13 @@ declare -A PACKAGE_PROBES=(
     [emscripten]="command em++"
     [python3-fonttools]="file /usr/lib/python3/dist-packages/fontTools/subset/__init__.py"
     [nodejs]="command node"
-    [npm]="command npm"
-    [chromium]="command chromium"
-    [firefox-esr]="command firefox-esr"
 )
+# The packages found by a command of their own name.
+for package in cmake g++ clang clang-format pkg-config python3 strace zip unzip file xauth xdotool \
+    openbox valgrind debootstrap wine npm chromium firefox-esr; do
+    PACKAGE_PROBES[$package]="command $package"
+done
+unset package
 
 # True when one of the probes of a package finds it.
 probe_finds() { # probes

@@ -1,4 +1,5 @@
 #include "dravfile/reader.h"
+#include "platform/byte_stream.h"
 
 #include "dravfile/writer.h"
 #include "gamefiles/equipment.h"

@@ -1,4 +1,5 @@
 #include "dravfile/writer.h"
+#include "model/countries.h"
 
 #include "model/purchase_table.h"
 #include "tests/support/test_files.h"

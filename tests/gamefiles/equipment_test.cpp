@@ -1,4 +1,5 @@
 #include "gamefiles/equipment.h"
+#include "platform/byte_stream.h"
 
 #include "tests/support/test_files.h"
 #include "tools/demogame/demo_game.h"

@@ -1,4 +1,5 @@
 #include "gamefiles/raw_list.h"
+#include "platform/byte_stream.h"
 
 #include "model/purchase_table.h"
 #include "tests/support/byte_by_byte_scan.h"

@@ -5,6 +5,7 @@
 #include "gamefiles/game_locations.h"
 #include "gamefiles/raw_list.h"
 #include "model/purchase_table.h"
+#include "platform/byte_stream.h"
 #include "rivure_version.h"
 #include "tests/support/process.h"
 #ifndef _WIN32

@@ -6,6 +6,9 @@
 #include "app/frame.h"
 #include "game_fixture.h"
 #include "model/countries.h"
+#include "ui/help_form.h"
+#include "ui/main_form.h"
+#include "ui/program_state.h"
 #include "ui_test_support.h"
 
 #include <QTest>

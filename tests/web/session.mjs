@@ -244,11 +244,17 @@ async function click(page, name) {
 }
 const settled = () => sleep(150);
 
+// The downloaded file once it is whole: Firefox may make it before its .part
+// file and fill it after, so it counts as whole once its size holds still.
 async function download(name) {
   const file = path.join(downloads, name);
+  let size = -1;
   for (let i = 0; i < 100; ++i) {
-    if (fs.existsSync(file) && !fs.existsSync(file + ".crdownload") && !fs.existsSync(file + ".part"))
-      return fs.readFileSync(file);
+    if (fs.existsSync(file) && !fs.existsSync(file + ".crdownload") && !fs.existsSync(file + ".part")) {
+      const now = fs.statSync(file).size;
+      if (now > 0 && now === size) return fs.readFileSync(file);
+      size = now;
+    }
     await sleep(100);
   }
   return null;

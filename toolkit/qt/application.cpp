@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rivure {
@@ -116,23 +117,17 @@ class PlatformStart {
 };
 
 // The message box's icons and buttons as Qt's; any other icon style shows none.
-struct BoxIcon {
-    int style;
-    QMessageBox::Icon icon;
-};
-constexpr BoxIcon BoxIcons[] = {{mbIconError, QMessageBox::Critical},
-                                {mbIconWarning, QMessageBox::Warning},
-                                {mbIconInformation, QMessageBox::Information},
-                                {mbIconQuestion, QMessageBox::Question}};
-struct BoxButton {
-    int answer;
-    QMessageBox::StandardButton button;
-};
-constexpr BoxButton BoxButtons[] = {{idOk, QMessageBox::Ok},
-                                    {idCancel, QMessageBox::Cancel},
-                                    {idRetry, QMessageBox::Retry},
-                                    {idYes, QMessageBox::Yes},
-                                    {idNo, QMessageBox::No}};
+constexpr std::pair<int, QMessageBox::Icon> BoxIcons[] = {
+    {mbIconError, QMessageBox::Critical},
+    {mbIconWarning, QMessageBox::Warning},
+    {mbIconInformation, QMessageBox::Information},
+    {mbIconQuestion, QMessageBox::Question}};
+constexpr std::pair<int, QMessageBox::StandardButton> BoxButtons[] = {
+    {idOk, QMessageBox::Ok},
+    {idCancel, QMessageBox::Cancel},
+    {idRetry, QMessageBox::Retry},
+    {idYes, QMessageBox::Yes},
+    {idNo, QMessageBox::No}};
 
 } // namespace
 
@@ -187,20 +182,20 @@ int TApplication::ShowMessageBox(const std::string& text, const std::string& cap
     box.setTextFormat(Qt::PlainText);
     box.setText(qt::text(text));
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    for (const BoxIcon& shown : BoxIcons)
-        if (shown.style == messageBoxIcon(style))
-            icon = shown.icon;
+    for (const auto& [iconStyle, shown] : BoxIcons)
+        if (iconStyle == messageBoxIcon(style))
+            icon = shown;
     box.setIcon(icon);
     for (const int answer : messageBoxAnswers(style))
-        for (const BoxButton& button : BoxButtons)
-            if (button.answer == answer)
-                box.addButton(button.button);
+        for (const auto& [buttonAnswer, button] : BoxButtons)
+            if (buttonAnswer == answer)
+                box.addButton(button);
     box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().value(0)));
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
-    for (const BoxButton& button : BoxButtons)
-        if (button.button == clicked)
-            return button.answer;
+    for (const auto& [answer, button] : BoxButtons)
+        if (button == clicked)
+            return answer;
     return messageBoxClosedAnswer(style);
 }
 

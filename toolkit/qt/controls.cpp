@@ -11,29 +11,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 #include <vector>
 
 namespace rivure {
 
 namespace {
-
-template <class W> W* as(const TControl& control) {
-    return static_cast<W*>(qt::widgetOf(control));
-}
-
-std::unique_ptr<TControl::Peer> makePeer(QWidget* widget) {
-    return std::make_unique<TControl::Peer>(TControl::Peer{widget});
-}
 
 // Rows of a fixed height holding one line of plain text each. A row is
 // painted as the style paints an item view's text row, with one drawText
@@ -214,32 +202,32 @@ class ListWidget final : public QListWidget {
 
 // TLabel
 
-TLabel::TLabel(TForm& Owner) : TControl(Owner, makePeer(new QLabel)) {
-    QLabel* label = as<QLabel>(*this);
+TLabel::TLabel(TForm& Owner) : TControl(Owner, qt::makePeer(new QLabel)) {
+    QLabel* label = qt::as<QLabel>(*this);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(false);
 }
 
 std::string TLabel::Caption() const {
-    return qt::text(as<QLabel>(*this)->text());
+    return qt::text(qt::as<QLabel>(*this)->text());
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    as<QLabel>(*this)->setText(qt::text(caption));
+    qt::as<QLabel>(*this)->setText(qt::text(caption));
     autoSize();
 }
 
 void TLabel::autoSize() {
-    QLabel* label = as<QLabel>(*this);
+    QLabel* label = qt::as<QLabel>(*this);
     const QFontMetrics metrics(label->font());
     label->resize(std::max(1, metrics.horizontalAdvance(label->text())), metrics.height());
 }
 
 // TButton
 
-TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new PushButton)) {
-    QPushButton* button = as<QPushButton>(*this);
+TButton::TButton(TForm& Owner) : TControl(Owner, qt::makePeer(new PushButton)) {
+    QPushButton* button = qt::as<QPushButton>(*this);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
         Application().Dispatch([this] {
@@ -250,10 +238,10 @@ TButton::TButton(TForm& Owner) : TControl(Owner, makePeer(new PushButton)) {
 }
 
 std::string TButton::Caption() const {
-    return qt::text(as<QPushButton>(*this)->text());
+    return qt::text(qt::as<QPushButton>(*this)->text());
 }
 void TButton::SetCaption(const std::string& caption) {
-    as<QPushButton>(*this)->setText(qt::text(caption));
+    qt::as<QPushButton>(*this)->setText(qt::text(caption));
 }
 
 // TRadioGroup
@@ -311,15 +299,16 @@ class TRadioGroup::ItemList final : public TStrings {
 };
 
 TRadioGroup::TRadioGroup(TForm& Owner)
-    : TControl(Owner, makePeer(new CaptionedFrame)), items_(std::make_unique<ItemList>(*this)) {}
+    : TControl(Owner, qt::makePeer(new CaptionedFrame)), items_(std::make_unique<ItemList>(*this)) {
+}
 
 TRadioGroup::~TRadioGroup() = default;
 
 std::string TRadioGroup::Caption() const {
-    return qt::text(as<QGroupBox>(*this)->title());
+    return qt::text(qt::as<QGroupBox>(*this)->title());
 }
 void TRadioGroup::SetCaption(const std::string& caption) {
-    as<QGroupBox>(*this)->setTitle(qt::text(caption));
+    qt::as<QGroupBox>(*this)->setTitle(qt::text(caption));
 }
 
 TStrings& TRadioGroup::Items() {
@@ -384,9 +373,9 @@ class TListBox::ItemList final : public TStrings {
 };
 
 TListBox::TListBox(TForm& Owner)
-    : TControl(Owner, makePeer(new ListWidget)),
-      items_(std::make_unique<ItemList>(as<QListWidget>(*this))) {
-    QListWidget* list = as<QListWidget>(*this);
+    : TControl(Owner, qt::makePeer(new ListWidget)),
+      items_(std::make_unique<ItemList>(qt::as<QListWidget>(*this))) {
+    QListWidget* list = qt::as<QListWidget>(*this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
     list->setUniformItemSizes(true);
@@ -401,12 +390,13 @@ TStrings& TListBox::Items() {
 }
 
 int TListBox::ItemIndex() const {
-    const QModelIndexList selected = as<QListWidget>(*this)->selectionModel()->selectedIndexes();
+    const QModelIndexList selected =
+        qt::as<QListWidget>(*this)->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
-    QListWidget* list = as<QListWidget>(*this);
+    QListWidget* list = qt::as<QListWidget>(*this);
     if (index >= 0 && index < list->count())
         list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
     else
@@ -414,147 +404,10 @@ void TListBox::SetItemIndex(int index) {
 }
 
 void TListBox::SetItemHeight(int height) {
-    QListWidget* list = as<QListWidget>(*this);
+    QListWidget* list = qt::as<QListWidget>(*this);
     QAbstractItemDelegate* previous = list->itemDelegate();
     list->setItemDelegate(new RowDelegate(list, height));
     delete previous;
-}
-
-// TMemo
-
-namespace {
-
-// Only a line feed (or CR LF) ends a memo's line. Qt's documents end a block
-// at a lone CR and at U+2029 too: those are kept in the document as
-// characters of the private use area that stand for them, and given back.
-constexpr char16_t LoneReturn = 0xE00D, ParagraphSeparator = 0xE029;
-
-QString toDocument(const std::string& text) {
-    QString result = qt::text(text);
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QChar(u'\r'), QChar(LoneReturn));
-    result.replace(QChar(QChar::ParagraphSeparator), QChar(ParagraphSeparator));
-    return result;
-}
-
-std::string fromDocument(QString text) {
-    text.replace(QChar(LoneReturn), QChar(u'\r'));
-    text.replace(QChar(ParagraphSeparator), QChar(QChar::ParagraphSeparator));
-    return qt::text(text);
-}
-
-// A memo's text area. Until it is first shown or its lines are read, it
-// holds the lines it is given and the font it is set to, then hands them to
-// its document in the order given: a document lays its text out, loading the
-// face, whenever either changes, which a memo on a form not yet shown (a
-// help window) would do at start-up for nothing.
-class MemoEdit final : public QPlainTextEdit {
-  public:
-    // Whether lines given now are held; the held ones are handed over by
-    // release.
-    bool holding() const { return !released_; }
-    void setRelease(std::function<void()> release) { release_ = std::move(release); }
-    void release() {
-        if (released_)
-            return;
-        released_ = true;
-        if (fontHeld_)
-            document()->setDefaultFont(font());
-        if (release_)
-            release_();
-    }
-
-  protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            release();
-        return QPlainTextEdit::event(event);
-    }
-    void changeEvent(QEvent* event) override {
-        if (!released_ && (event->type() == QEvent::FontChange ||
-                           event->type() == QEvent::ApplicationFontChange)) {
-            // All the text area does with a new font is give it to its document.
-            fontHeld_ = true;
-            QAbstractScrollArea::changeEvent(event);
-            return;
-        }
-        QPlainTextEdit::changeEvent(event);
-    }
-
-  private:
-    bool released_ = false;
-    bool fontHeld_ = false;
-    std::function<void()> release_;
-};
-
-} // namespace
-
-class TMemo::LineList final : public TStrings {
-  public:
-    explicit LineList(MemoEdit* edit) : edit_(edit) {
-        edit_->setRelease([this] {
-            std::vector<QString> held = std::move(held_);
-            held_.clear();
-            for (const QString& text : held)
-                add(text);
-        });
-    }
-    void Clear() override {
-        held_.clear();
-        if (!edit_->holding())
-            edit_->clear();
-        lines_ = 0;
-    }
-    void Add(const std::string& text) override {
-        if (edit_->holding())
-            held_.push_back(toDocument(text));
-        else
-            add(toDocument(text));
-    }
-    int Count() const override {
-        edit_->release();
-        return lines_ == 0 && edit_->document()->isEmpty() ? 0 : edit_->document()->blockCount();
-    }
-    std::string Strings(int index) const override {
-        edit_->release();
-        return fromDocument(edit_->document()->findBlockByNumber(index).text());
-    }
-
-  private:
-    void add(const QString& text) {
-        if (Count() == 0)
-            edit_->setPlainText(text);
-        else
-            edit_->appendPlainText(text);
-        ++lines_;
-        edit_->moveCursor(QTextCursor::Start);
-    }
-
-    MemoEdit* edit_;
-    std::vector<QString> held_;
-    int lines_ = 0;
-};
-
-TMemo::TMemo(TForm& Owner)
-    : TControl(Owner, makePeer(new MemoEdit)),
-      lines_(std::make_unique<LineList>(as<MemoEdit>(*this))) {
-    peer().runningText = true;
-    QPlainTextEdit* edit = as<QPlainTextEdit>(*this);
-    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit->setTabChangesFocus(true);
-}
-
-TMemo::~TMemo() = default;
-
-TStrings& TMemo::Lines() {
-    return *lines_;
-}
-
-void TMemo::SetScrollBars(TScrollStyle style) {
-    as<QPlainTextEdit>(*this)->setVerticalScrollBarPolicy(
-        style == TScrollStyle::ssVertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace rivure

@@ -104,9 +104,8 @@ void TControl::SetEnabled(bool enabled) {
     peer_->widget->setEnabled(enabled);
 }
 
-void TControl::SetFont(const TFont& font) {
-    qt::applyFont(*peer_->widget, font, peer_->runningText);
-    fontChanged();
+void TControl::applyFont() {
+    qt::applyFont(*peer_->widget, Font(), peer_->runningText);
 }
 
 void TControl::SetTabOrder(int order) {
@@ -244,8 +243,9 @@ void TForm::placeOnScreen() {
     window->setGeometry(peer_->client);
 }
 
-void TForm::SetFont(const TFont& font) {
-    qt::applyFont(*peer_->widget, font);
+// Qt passes the form's font on to each widget without a font of its own.
+void TForm::applyFont() {
+    qt::applyFont(*peer_->widget, font_);
 }
 
 // A minimised form is restored. A form that has never had the focus in one

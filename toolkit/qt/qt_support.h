@@ -54,6 +54,13 @@ inline QWidget* widgetOf(const TControl& control) {
 inline QWidget* widgetOf(const TForm& form) {
     return form.peer().widget.get();
 }
+// The control's widget as the class it was made of.
+template <class W> W* as(const TControl& control) {
+    return static_cast<W*>(widgetOf(control));
+}
+inline std::unique_ptr<TControl::Peer> makePeer(QWidget* widget) {
+    return std::make_unique<TControl::Peer>(TControl::Peer{widget});
+}
 
 inline QString text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

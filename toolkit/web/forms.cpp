@@ -45,14 +45,6 @@ std::string take(char* text) {
     return result;
 }
 
-void applyFont(TControl& control) {
-    const TControl::Peer& peer = control.peer();
-    const TFont& font = peer.ownFont ? peer.font : control.Owner().peer().font;
-    const CssFont css = cssFont(font.Height);
-    rivure_element_set_font(peer.element, font.Name.c_str(), css.pixels, css.line,
-                            cssColour(font.Color));
-}
-
 } // namespace web
 
 // TControl
@@ -61,7 +53,7 @@ TControl::TControl(TForm& Owner, std::unique_ptr<Peer> peer)
     : TComponent(Owner), peer_(std::move(peer)) {
     peer_->control = this;
     Owner.controls_.push_back(this);
-    web::applyFont(*this);
+    applyFont();
 }
 
 TControl::~TControl() {
@@ -93,11 +85,11 @@ void TControl::SetEnabled(bool enabled) {
     rivure_element_set_enabled(peer_->element, enabled ? 1 : 0);
 }
 
-void TControl::SetFont(const TFont& font) {
-    peer_->font = font;
-    peer_->ownFont = true;
-    web::applyFont(*this);
-    fontChanged();
+void TControl::applyFont() {
+    const TFont& font = Font();
+    const web::CssFont css = web::cssFont(font.Height);
+    rivure_element_set_font(peer_->element, font.Name.c_str(), css.pixels, css.line,
+                            web::cssColour(font.Color));
 }
 
 void TControl::SetTabOrder(int order) {
@@ -139,11 +131,10 @@ void TForm::placeOnScreen() {
     rivure_form_set_bounds(peer_->element, left_, top_, width_, height_);
 }
 
-void TForm::SetFont(const TFont& font) {
-    peer_->font = font;
+void TForm::applyFont() {
     for (TControl* control : controls_)
-        if (!control->peer().ownFont)
-            web::applyFont(*control);
+        if (!control->font_)
+            control->applyFont();
 }
 
 // The names go to the elements when the form is first shown: by then the

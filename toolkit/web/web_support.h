@@ -1,8 +1,8 @@
 #pragma once
 
 // Inside the web backend only: the page's elements behind the toolkit's
-// types, and the calls into the page's side of the backend (library.js).
-// Every element is known by a number that library.js hands out.
+// types, and the calls into the page's side of the backend (library/*.js).
+// Every element is known by a number that the page hands out.
 
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
@@ -15,15 +15,12 @@ namespace rivure {
 struct TControl::Peer {
     int element = 0;
     TControl* control = nullptr;
-    bool ownFont = false;
-    TFont font;
     // An event of the page for this control: its kind (web::Event).
     std::function<void(int kind)> event;
 };
 
 struct TForm::Peer {
     int element = 0;
-    TFont font;
     bool placed = false;
 };
 
@@ -33,13 +30,11 @@ struct TApplication::Peer {
 
 namespace web {
 
-// What the page reports of an element; the numbers library.js uses.
+// What the page reports of an element; the numbers the page uses.
 enum Event { Click = 1, Change = 2, Close = 3 };
 enum Kind { Label = 0, Button = 1, RadioGroup = 2, ListBox = 3, Memo = 4 };
 enum Measure { Left = 0, Top = 1, Width = 2, Height = 3 };
 
-// The control's font: its own or its form's, given to its element.
-void applyFont(TControl& control);
 // A text the page hands over, freed here.
 std::string take(char* text);
 

@@ -101,7 +101,7 @@ void fitLines(TMemo& memo) {
     SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     const int room = format.right - format.left;
     const std::wstring text = win32::windowText(edit);
-    const TFont& wanted = win32::effectiveFont(memo);
+    const TFont& wanted = memo.Font();
     const int dpi = memo.Owner().peer().dpi;
     HFONT chosen = win32::font(wanted, dpi);
     if (room > 0 && widestLine(chosen, text) > room) {

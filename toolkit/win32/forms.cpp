@@ -37,7 +37,7 @@ LRESULT colours(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(form, message, wParam, lParam);
     const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     const int background = field ? COLOR_WINDOW : COLOR_BTNFACE;
-    const TColor wanted = win32::effectiveFont(*peer->control).Color;
+    const TColor wanted = peer->control->Font().Color;
     SetTextColor(dc, (wanted & 0x80000000u)
                          ? win32::colour(wanted)
                          : readableColour(wanted, GetSysColor(background),
@@ -280,11 +280,8 @@ void TControl::SetEnabled(bool enabled) {
         EnableWindow(part, enabled);
 }
 
-void TControl::SetFont(const TFont& font) {
-    peer_->font = font;
-    peer_->ownFont = true;
+void TControl::applyFont() {
     win32::applyFont(*this);
-    fontChanged();
 }
 
 void TControl::SetTabOrder(int order) {
@@ -359,11 +356,10 @@ void TForm::placeOnScreen() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetFont(const TFont& font) {
-    peer_->font = font;
+void TForm::applyFont() {
     for (TControl* control : controls_)
-        if (!control->peer().ownFont)
-            win32::applyFont(*control);
+        if (!control->font_)
+            control->applyFont();
 }
 
 void TForm::Show() {

@@ -261,7 +261,7 @@ HFONT font(const TFont& font, int dpi) {
 }
 
 HFONT fontOf(const TControl& control) {
-    return font(effectiveFont(control), control.Owner().peer().dpi);
+    return font(control.Font(), control.Owner().peer().dpi);
 }
 
 int scaled(int value, int dpi) {
@@ -363,14 +363,10 @@ HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, 
         throw std::runtime_error("Cannot create a window of the class " +
                                  utf8(std::wstring(windowClass)));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&peer));
-    SendMessageW(window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(font ? font : rivure::win32::font(owner.font, owner.dpi)),
-                 FALSE);
+    SendMessageW(
+        window, WM_SETFONT,
+        reinterpret_cast<WPARAM>(font ? font : rivure::win32::font(form.Font(), owner.dpi)), FALSE);
     return window;
-}
-
-const TFont& effectiveFont(const TControl& control) {
-    return control.peer().ownFont ? control.peer().font : control.Owner().peer().font;
 }
 
 void applyFont(TControl& control) {

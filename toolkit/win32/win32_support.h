@@ -34,9 +34,6 @@ struct TControl::Peer {
     HWND hwnd = nullptr;
     std::vector<HWND> parts;
     TControl* control = nullptr;
-    // Without a font of its own the control shows its form's.
-    TFont font;
-    bool ownFont = false;
     // Rows of a list box; its font resets them, so they are set again.
     int itemHeight = 0;
     // WM_COMMAND from one of the windows: the window and the notification code.
@@ -54,7 +51,6 @@ struct TControl::Peer {
 
 struct TForm::Peer {
     HWND hwnd = nullptr;
-    TFont font;
     // The control that had the focus when the form was last active.
     HWND focus = nullptr;
     bool placed = false;
@@ -121,8 +117,6 @@ TControl::Peer* peerOf(HWND window);
 // (null for the form's).
 HWND createChild(TForm& form, TControl::Peer& peer, const wchar_t* windowClass, DWORD style,
                  DWORD extendedStyle = 0, const std::wstring& text = {}, HFONT font = nullptr);
-// The font the control shows: its own or its form's.
-const TFont& effectiveFont(const TControl& control);
 void applyFont(TControl& control);
 
 // The window classes of the forms and of the application's hidden window,

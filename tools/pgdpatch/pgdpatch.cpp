@@ -7,6 +7,7 @@
 #include "gamefiles/equipment.h"
 #include "gamefiles/game_locations.h"
 #include "gamefiles/list_apply.h"
+#include "model/countries.h"
 #include "model/list_difference.h"
 #include "platform/byte_stream.h"
 #include "platform/file_lookup.h"

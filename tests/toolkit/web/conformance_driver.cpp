@@ -41,7 +41,7 @@ EM_JS(int, hasFocus, (int element),
 EM_JS(int, focusedButton, (int element),
       { return RW.elements[element].inputs.indexOf(document.activeElement); });
 EM_JS(int, formEnabled, (int form), { return RW.elements[form].node.inert ? 0 : 1; });
-EM_JS(int, formActive, (int form), { return RW.topForm() == RW.elements[form] ? 1 : 0; });
+EM_JS(int, formActive, (int form), { return RWForms.topForm() == RW.elements[form] ? 1 : 0; });
 EM_JS(void, rectOf, (int form, int* rect), {
     var node = form ? RW.elements[form].node : RW.desktop();
     HEAP32[(rect >> 2) + 0] = form ? node.offsetLeft : 0;
