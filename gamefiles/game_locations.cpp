@@ -1,7 +1,7 @@
 #include "gamefiles/game_locations.h"
 
 #include "platform/byte_stream.h"
-#include "platform/file_lock.h"
+#include "platform/file_identity.h"
 #include "platform/file_lookup.h"
 #include "platform/own_path.h"
 
