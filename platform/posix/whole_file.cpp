@@ -99,8 +99,25 @@ void removeIfLeftOver(const std::string& path) {
 
 // The directory of path, opened for its listing; the caller closes it.
 DIR* openDirectoryOf(const std::string& path) {
-    const std::string directory = directoryPrefixOf(path);
-    return ::opendir(directory.empty() ? "." : directory.c_str());
+    const std::string named = directoryPrefixOf(path);
+    const char* const directory = named.empty() ? "." : named.c_str();
+#ifdef __linux__
+    // Looking for our own leftovers is no use of the directory: without
+    // O_NOATIME every run would set its access time, one more block written.
+    // Only its owner (or root) may ask that; anyone else lists it as before.
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int descriptor = ::open(directory, Flags | O_NOATIME);
+    if (descriptor < 0 && errno == EPERM)
+        descriptor = ::open(directory, Flags);
+    if (descriptor < 0)
+        return nullptr;
+    DIR* const entries = ::fdopendir(descriptor);
+    if (entries == nullptr)
+        ::close(descriptor);
+    return entries;
+#else
+    return ::opendir(directory);
+#endif
 }
 
 // Removes the leftovers listed in entries, the directory of path.
