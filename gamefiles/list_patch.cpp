@@ -103,9 +103,11 @@ ListLoadResult readGameExecutable(const std::string& gameExePath, GameExecutable
     scratch->data = readWhole(*actual, scratch->size, result);
     if (!scratch->data)
         return result;
-    MemoryStream memory(
-        std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size));
-    result.outcome = readGameList(memory, scratch->raw, scratch->list, scratch->offset).outcome;
+    result.outcome =
+        readGameList(
+            std::span(reinterpret_cast<const unsigned char*>(scratch->data.get()), scratch->size),
+            scratch->raw, scratch->list, scratch->offset)
+            .outcome;
     if (result.outcome != ListLoad::Loaded)
         return result;
     game = std::move(*scratch);

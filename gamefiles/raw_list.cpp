@@ -41,17 +41,25 @@ namespace {
 // bytes from ScanStart to RegionEnd are all that a load looks at.
 constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
 
-// Those bytes of a file, read once, or as many of them as the file holds.
+// Those bytes of a file, read once, or as many of them as the file holds;
+// of bytes already in memory, looked at where they lie.
 class ListRegion {
   public:
     explicit ListRegion(ByteStream& file) : bytes_(RegionEnd - ScanStart) {
         file.seek(ScanStart);
         size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
+        data_ = bytes_.get();
+    }
+    explicit ListRegion(std::span<const unsigned char> bytes) {
+        if (bytes.size() <= static_cast<std::size_t>(ScanStart))
+            return;
+        data_ = bytes.data() + ScanStart;
+        size_ = std::min<std::size_t>(bytes.size() - ScanStart, RegionEnd - ScanStart);
     }
 
     // The scan window: the bytes before ScanEnd.
     std::span<const unsigned char> window() const {
-        return {bytes_.get(), std::min<std::size_t>(size_, ScanEnd - ScanStart)};
+        return {data_, std::min<std::size_t>(size_, ScanEnd - ScanStart)};
     }
 
     // The list's 1238 bytes from offset on; empty when the file ends first.
@@ -59,11 +67,12 @@ class ListRegion {
         const std::size_t start = static_cast<std::size_t>(offset - ScanStart);
         if (start > size_ || size_ - start < 2 * RawListLength)
             return {};
-        return {bytes_.get() + start, 2 * RawListLength};
+        return {data_ + start, 2 * RawListLength};
     }
 
   private:
     ReadBuffer<unsigned char> bytes_;
+    const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
@@ -121,11 +130,9 @@ namespace {
 // Finds the list and decodes its values into RawPurchaseList; Loaded when they
 // were read whole, which are then still to be unpacked. The bytes read are
 // given back before it returns.
-ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
-    const ListRegion region(file);
-    if (file.readError() != 0)
-        // What was not read is not the end of the file.
-        return {ListLoad::CannotRead, file.readError()};
+// The same for the region of bytes in memory.
+ListLoadResult listValuesIn(const ListRegion& region, RawList& RawPurchaseList,
+                            std::int32_t& offset) {
     const std::int32_t found = listOffsetIn(region.window());
     if (found == 0)
         return {ListLoad::MarkerNotFound};
@@ -137,11 +144,27 @@ ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::i
     return {ListLoad::Loaded};
 }
 
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
+    const ListRegion region(file);
+    if (file.readError() != 0)
+        // What was not read is not the end of the file.
+        return {ListLoad::CannotRead, file.readError()};
+    return listValuesIn(region, RawPurchaseList, offset);
+}
+
 } // namespace
 
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
                             std::int32_t& offset) {
     ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
+        result.outcome = ListLoad::DoesNotFit;
+    return result;
+}
+
+ListLoadResult readGameList(std::span<const unsigned char> bytes, RawList& RawPurchaseList,
+                            PurchaseList& list, std::int32_t& offset) {
+    ListLoadResult result = listValuesIn(ListRegion(bytes), RawPurchaseList, offset);
     if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
         result.outcome = ListLoad::DoesNotFit;
     return result;

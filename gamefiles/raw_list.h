@@ -67,6 +67,10 @@ using ListLoadResult = LoadResult<ListLoad>;
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
                             std::int32_t& offset);
 
+// The same for a file's bytes held in memory, looked at where they lie.
+ListLoadResult readGameList(std::span<const unsigned char> bytes, RawList& RawPurchaseList,
+                            PurchaseList& list, std::int32_t& offset);
+
 // The same into a list of its own, made once the bytes read are given back
 // (so that it takes the memory they had): list is set on Loaded only.
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
