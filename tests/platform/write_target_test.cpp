@@ -594,6 +594,24 @@ TEST(TemporaryFiles, LeftoversOfEarlierRunsAreRemovedAndHeldOnesKept) {
               (std::set<std::string>{".rivure-8.tmp", "drav.txt", "rivure-7.tmp"}));
 }
 
+#ifdef __linux__
+// Looking for leftovers is no use of the directory: its access time stays as
+// it was (the directory's modification time being newer, relatime would set
+// it on every write).
+TEST(TemporaryFiles, TheSearchForLeftoversLeavesTheDirectorysAccessTime) {
+    test::TempDir dir;
+    demo::writeBytes(dir / ".rivure-1-2-3.tmp", "killed run");
+    const timespec times[2] = {{1'000'000, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+    std::string error;
+    ASSERT_TRUE(writeFileWhole((dir / "drav.txt").string(), "new", error)) << error;
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, 1'000'000);
+    EXPECT_EQ(test::entriesOf(dir.path()), (std::set<std::string>{"drav.txt"}));
+}
+#endif
+
 TEST(TemporaryFiles, AreNamedForWhatTheyAre) {
     EXPECT_TRUE(isTemporaryName(".rivure-12-34-0.tmp"));
     EXPECT_FALSE(isTemporaryName(".rivure-.tmp"));
