@@ -5,6 +5,7 @@
 
 #include "platform/file_compare.h"
 
+#include "platform/pieces.h"
 #include "platform/read_buffer.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@
 namespace rivure {
 
 namespace {
-
-std::size_t totalSize(std::span<const std::string_view> pieces) {
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces)
-        size += piece.size();
-    return size;
-}
 
 bool readHolds(int descriptor, std::span<const std::string_view> pieces) {
     constexpr std::size_t Chunk = 64 * 1024;

@@ -6,6 +6,7 @@
 #include "platform/descriptor_write.h"
 #include "platform/path_text.h"
 #include "platform/per_platform.h"
+#include "platform/pieces.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,13 +45,6 @@ bool writeToDescriptor(int descriptor, std::span<const std::string_view> pieces)
 }
 
 namespace {
-
-std::size_t totalSize(std::span<const std::string_view> pieces) {
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces)
-        size += piece.size();
-    return size;
-}
 
 bool syncFile(int descriptor) {
     // EINVAL: a file system that cannot sync; there is nothing more to do.
