@@ -81,6 +81,10 @@ class ListRegion {
 // list's offset. The window's end stands for the file's end: a string that it
 // cuts short would end at ScanEnd or later.
 std::int32_t listOffsetIn(std::span<const unsigned char> window) {
+    // A file that ends before the window's start has no window, not even an
+    // address to search from.
+    if (window.empty())
+        return 0;
     constexpr std::size_t piece = StringLimit + 1;
     std::size_t position = 0; // where a string of the scan begins, or zero bytes before one
     std::span<const unsigned char> string;

@@ -82,6 +82,30 @@ TEST(FindListOffset, FindsTheMarkerOnlyWhereTheScanReadsIt) {
         EXPECT_EQ(scan(c.file), c.offset) << c.what;
 }
 
+TEST(ReadGameList, FindsInBytesInMemoryWhatItFindsInTheFile) {
+    std::vector<ScanCase> cases = scanCases();
+    cases.push_back({"empty file", {}, 0});
+    cases.push_back({"file ending at the window's start", Bytes(700000, 0), 0});
+    for (const ScanCase& c : cases) {
+        MemoryStream stream(c.file);
+        RawList fromFile{};
+        RawList fromMemory{};
+        PurchaseList listFromFile;
+        PurchaseList listFromMemory;
+        std::int32_t offsetFromFile = 0;
+        std::int32_t offsetFromMemory = 0;
+        const ListLoadResult read = readGameList(stream, fromFile, listFromFile, offsetFromFile);
+        const ListLoadResult held = readGameList(std::span<const unsigned char>(c.file), fromMemory,
+                                                 listFromMemory, offsetFromMemory);
+        EXPECT_EQ(held.outcome, read.outcome) << c.what;
+        EXPECT_EQ(offsetFromMemory, offsetFromFile) << c.what;
+        EXPECT_EQ(offsetFromMemory, c.offset) << c.what;
+        if (c.offset == 0) {
+            EXPECT_EQ(held.outcome, ListLoad::MarkerNotFound) << c.what;
+        }
+    }
+}
+
 TEST(FindListOffset, AStringThatBeganBeforeTheWindowIsReadFromItsStart) {
     // Bytes before 700000 are not read: the string is taken from 700000 on.
     Bytes file(900000, 0);
