@@ -169,8 +169,9 @@ bool isGameFile(const std::string& target, const GamePaths& paths, std::string& 
 
 namespace {
 
-template <typename List>
-ListLoadResult readListOf(const std::string& gameExePath, RawList& RawPurchaseList, List& list) {
+// Opens gameExePath and reads its list with read(file).
+template <typename Read>
+ListLoadResult readListOf(const std::string& gameExePath, const Read& read) {
     ListLoadResult result{ListLoad::CannotOpen, 0, gameExePath, 0};
     const std::unique_ptr<FileStream> file =
         FileStream::open(gameExePath, result.error, FileStream::Kind::RegularFile);
@@ -179,8 +180,7 @@ ListLoadResult readListOf(const std::string& gameExePath, RawList& RawPurchaseLi
             result.outcome = ListLoad::NotAFile;
         return result;
     }
-    std::int32_t offset = 0;
-    result = readGameList(*file, RawPurchaseList, list, offset);
+    result = read(*file);
     result.path = gameExePath;
     return result;
 }
@@ -188,13 +188,19 @@ ListLoadResult readListOf(const std::string& gameExePath, RawList& RawPurchaseLi
 } // namespace
 
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                                PurchaseList& list) {
-    return readListOf(gameExePath, RawPurchaseList, list);
+                                PurchaseList& list, std::span<unsigned char> buffer) {
+    return readListOf(gameExePath, [&](ByteStream& file) {
+        std::int32_t offset = 0;
+        return readGameList(file, RawPurchaseList, list, offset, buffer);
+    });
 }
 
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                                 std::unique_ptr<PurchaseList>& list) {
-    return readListOf(gameExePath, RawPurchaseList, list);
+    return readListOf(gameExePath, [&](ByteStream& file) {
+        std::int32_t offset = 0;
+        return readGameList(file, RawPurchaseList, list, offset);
+    });
 }
 
 bool LoadPurchaseList(std::string_view ownPath, GamePaths& paths, RawList& RawPurchaseList,

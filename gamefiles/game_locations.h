@@ -47,9 +47,10 @@ std::string backupPathOf(const std::string& actualExePath);
 bool isGameFile(const std::string& target, const GamePaths& paths, std::string& error);
 
 // Opens gameExePath, reads its raw list into RawPurchaseList and unpacks it
-// into list. On any outcome but Loaded, list is left as it was.
+// into list. On any outcome but Loaded, list is left as it was. The bytes
+// looked at are read into buffer when it holds ListRegionBytes.
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
-                                PurchaseList& list);
+                                PurchaseList& list, std::span<unsigned char> buffer = {});
 // The same into a list of its own (see readGameList): set on Loaded only.
 ListLoadResult readPurchaseList(const std::string& gameExePath, RawList& RawPurchaseList,
                                 std::unique_ptr<PurchaseList>& list);

@@ -54,16 +54,16 @@ ReadBuffer<char> readWhole(const std::string& path, std::size_t size, ListLoadRe
 // changed it since. Its identity tells most changes; its bytes, when given,
 // are compared as well, since a file system that keeps times to 2 seconds (FAT)
 // cannot tell a change made in the same 2 seconds by its time.
-WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected,
+WriteRules rulesFor(const std::string& shownPath, const FileIdentity& expected, CheckMemory& memory,
                     std::optional<std::string_view> bytes = std::nullopt) {
     WriteRules rules;
     // The backup holds a complete copy of the old bytes.
     rules.linked = LinkedTarget::RewriteInPlace;
-    rules.beforeReplace = [shownPath, expected, bytes](const std::string& finalPath,
-                                                       std::string& error) {
+    rules.beforeReplace = [shownPath, expected, bytes, &memory](const std::string& finalPath,
+                                                                std::string& error) {
         const std::optional<FileIdentity> now = identityOf(finalPath);
         const std::string_view pieces[] = {bytes.value_or(std::string_view{})};
-        if (now && *now == expected && (!bytes || fileHolds(finalPath, pieces)))
+        if (now && *now == expected && (!bytes || fileHolds(finalPath, pieces, memory.bytes())))
             return true;
         error = shownPath + " was changed by another program while pgdpatch ran";
         return false;
@@ -138,15 +138,21 @@ std::unique_ptr<FileLock> lockForPatching(const std::string& gameExePath,
 }
 
 bool readBackMatches(const std::string& path, const RawList& raw,
-                     std::span<const std::string_view> written) {
-    // Read back twice: as the editor reads the list, and every byte.
+                     std::span<const std::string_view> written, CheckMemory& memory) {
+    // Every byte read back; the file then holds the bytes written, so the
+    // list the editor reads from it is the list it reads from them in memory.
+    if (!fileHolds(path, written, memory.bytes()))
+        return false;
+    MemoryStream bytes(written);
     RawList readBack{};
-    auto readBackList = std::make_unique<PurchaseList>();
-    return readPurchaseList(path, readBack, *readBackList).outcome == ListLoad::Loaded &&
-           readBack == raw && fileHolds(path, written);
+    std::int32_t offset = 0;
+    return readGameList(bytes, readBack, memory.list, offset, memory.bytes()).outcome ==
+               ListLoad::Loaded &&
+           readBack == raw;
 }
 
-std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game) {
+std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game,
+                                 CheckMemory& memory) {
     std::error_code failed;
     const fs::file_status status = fs::symlink_status(backupPath, failed);
     if (fs::is_symlink(status))
@@ -170,8 +176,7 @@ std::string unusableBackupReason(const std::string& backupPath, const GameExecut
     // Its list is read as the editor reads it, which reads no more of the file
     // than the list's end.
     RawList raw{};
-    auto list = std::make_unique<PurchaseList>();
-    const ListLoadResult load = readPurchaseList(backupPath, raw, *list);
+    const ListLoadResult load = readPurchaseList(backupPath, raw, memory.list, memory.bytes());
     if (load.outcome == ListLoad::Loaded)
         return {};
     if ((load.outcome == ListLoad::CannotOpen || load.outcome == ListLoad::CannotRead) &&
@@ -197,11 +202,12 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
 
     report.backupPath = backupPathOf(game.path);
     report.backupMade = false;
+    const auto memory = std::make_unique<CheckMemory>();
     const std::optional<std::string> existing = resolvePath(report.backupPath);
     std::error_code statusError;
     if (existing && fs::exists(fs::symlink_status(*existing, statusError))) {
         report.backupPath = *existing;
-        const std::string reason = unusableBackupReason(*existing, game);
+        const std::string reason = unusableBackupReason(*existing, game, *memory);
         if (!reason.empty()) {
             report.error = "cannot use the backup " + *existing + ": " + reason +
                            "; move it away, and pgdpatch makes a new one";
@@ -216,7 +222,7 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
         }
         // Read back before the executable is touched: storage that drops
         // writes would leave an empty backup to be trusted later.
-        if (!fileHolds(report.backupPath, originalPieces)) {
+        if (!fileHolds(report.backupPath, originalPieces, memory->bytes())) {
             std::remove(report.backupPath.c_str());
             report.error = "cannot make the backup: " + report.backupPath +
                            ", read back, is not a copy of the executable (the disk did not "
@@ -228,7 +234,7 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
 
     std::string error;
     const WriteOutcome written =
-        writeFile(game.path, changed, rulesFor(game.path, game.identity, original), error);
+        writeFile(game.path, changed, rulesFor(game.path, game.identity, *memory, original), error);
     if (written == WriteOutcome::NotWritten) {
         const std::optional<FileIdentity> now = identityOf(game.path);
         const bool changedByOther = !now || *now != game.identity;
@@ -240,17 +246,17 @@ PatchOutcome writeListIntoGame(const GameExecutable& game, const RawList& raw, P
     }
 
     const std::optional<FileIdentity> afterWrite = identityOf(game.path);
-    if (written == WriteOutcome::Written && afterWrite && check(game.path, raw, changed))
+    if (written == WriteOutcome::Written && afterWrite && check(game.path, raw, changed, *memory))
         return PatchOutcome::Written;
 
     // Put the original back, unless someone else has changed the file since.
     std::string restoreError = "its state cannot be told";
     const std::string_view originalPieces[] = {original};
-    report.restored =
-        afterWrite && writeFile(game.path, originalPieces, rulesFor(game.path, *afterWrite),
-                                restoreError) == WriteOutcome::Written;
+    report.restored = afterWrite && writeFile(game.path, originalPieces,
+                                              rulesFor(game.path, *afterWrite, *memory),
+                                              restoreError) == WriteOutcome::Written;
     // Told only once it is read back.
-    if (report.restored && !fileHolds(game.path, originalPieces)) {
+    if (report.restored && !fileHolds(game.path, originalPieces, memory->bytes())) {
         report.restored = false;
         restoreError = game.path + " does not read back as the original either";
     }
@@ -304,7 +310,9 @@ PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& repo
     }
 
     const std::string_view pieces[] = {backup->bytes()};
-    if (before && before->regular && before->size == backup->size && fileHolds(exe, pieces))
+    const auto memory = std::make_unique<CheckMemory>();
+    if (before && before->regular && before->size == backup->size &&
+        fileHolds(exe, pieces, memory->bytes()))
         return PatchOutcome::AlreadyRestored;
 
     std::string error;
@@ -314,7 +322,7 @@ PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& repo
     const ReadBuffer<char> now =
         before && before->regular ? readWhole(exe, before->size, current) : ReadBuffer<char>();
     if (before) {
-        rules = rulesFor(exe, *before,
+        rules = rulesFor(exe, *before, *memory,
                          now ? std::optional<std::string_view>(std::string_view(
                                    now.get(), static_cast<std::size_t>(before->size)))
                              : std::nullopt);
@@ -334,7 +342,7 @@ PatchOutcome restoreFromBackup(const std::string& gameExePath, PatchReport& repo
         report.error = error;
         return changedByOther ? PatchOutcome::Changed : PatchOutcome::WriteFailed;
     }
-    if (written != WriteOutcome::Written || !fileHolds(exe, pieces)) {
+    if (written != WriteOutcome::Written || !fileHolds(exe, pieces, memory->bytes())) {
         report.error =
             (written == WriteOutcome::Written ? exe + ": the file read back is not the backup"
                                               : error) +

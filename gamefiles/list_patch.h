@@ -71,18 +71,31 @@ struct PatchReport {
     std::string error;       // for the user, when the outcome is not Written
 };
 
-// Whether the executable at path, read back after the write, holds raw as the
-// editor reads it and every byte of written, one piece after the other.
-using ReadBackCheck = std::function<bool(const std::string& path, const RawList& raw,
-                                         std::span<const std::string_view> written)>;
+// The memory that the checks of one patch run work in, taken once for the
+// run rather than by each check: a file's scan window is read into bytes,
+// the compares of a file with bytes in memory read it piece by piece into
+// bytes, a list read is unpacked into list.
+struct CheckMemory {
+    std::span<unsigned char> bytes() { return {buffer.get(), ListRegionBytes}; }
+
+    ReadBuffer<unsigned char> buffer{ListRegionBytes};
+    PurchaseList list;
+};
+
+// Whether the executable at path, read back after the write, holds every byte
+// of written, one piece after the other, and raw as the editor reads it.
+using ReadBackCheck =
+    std::function<bool(const std::string& path, const RawList& raw,
+                       std::span<const std::string_view> written, CheckMemory& memory)>;
 bool readBackMatches(const std::string& path, const RawList& raw,
-                     std::span<const std::string_view> written);
+                     std::span<const std::string_view> written, CheckMemory& memory);
 
 // Why the existing file backupPath cannot serve as the backup of game, or
 // empty when it can: it must be a regular file, not the executable under
 // another name, and a game executable of its own (its list found and read
 // whole) of a size near the executable's.
-std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game);
+std::string unusableBackupReason(const std::string& backupPath, const GameExecutable& game,
+                                 CheckMemory& memory);
 
 // Writes raw into the list of game's executable; no other byte changes. Before
 // that, copies the executable to its backup unless a usable backup exists

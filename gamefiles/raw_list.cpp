@@ -36,44 +36,41 @@ bool ReadZString(std::span<const unsigned char> bytes, std::size_t& position, in
 
 namespace {
 
-// The scan decides on strings that end before ScanEnd, and the list of a
-// marker found there begins at ScanEnd - 1 + MarkerGap at the latest: the
-// bytes from ScanStart to RegionEnd are all that a load looks at.
-constexpr std::int64_t RegionEnd = ScanEnd - 1 + MarkerGap + 2 * RawListLength;
-
-// Those bytes of a file, read once, or as many of them as the file holds;
-// of bytes already in memory, looked at where they lie.
+// The ListRegionBytes bytes of a file from ScanStart on, or as many of them
+// as it holds, wherever they were read into or lie.
 class ListRegion {
   public:
-    explicit ListRegion(ByteStream& file) : bytes_(RegionEnd - ScanStart) {
-        file.seek(ScanStart);
-        size_ = file.read({bytes_.get(), RegionEnd - ScanStart});
-        data_ = bytes_.get();
+    explicit ListRegion(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+
+    // Of a file's bytes held in memory, looked at where they lie.
+    static ListRegion of(std::span<const unsigned char> file) {
+        if (file.size() <= static_cast<std::size_t>(ScanStart))
+            return ListRegion({});
+        return ListRegion(file.subspan(ScanStart).first(
+            std::min<std::size_t>(file.size() - ScanStart, ListRegionBytes)));
     }
-    explicit ListRegion(std::span<const unsigned char> bytes) {
-        if (bytes.size() <= static_cast<std::size_t>(ScanStart))
-            return;
-        data_ = bytes.data() + ScanStart;
-        size_ = std::min<std::size_t>(bytes.size() - ScanStart, RegionEnd - ScanStart);
+
+    // Read from a stream into into, of ListRegionBytes at least.
+    static ListRegion read(ByteStream& file, std::span<unsigned char> into) {
+        file.seek(ScanStart);
+        return ListRegion(into.first(file.read(into.first(ListRegionBytes))));
     }
 
     // The scan window: the bytes before ScanEnd.
     std::span<const unsigned char> window() const {
-        return {data_, std::min<std::size_t>(size_, ScanEnd - ScanStart)};
+        return bytes_.first(std::min<std::size_t>(bytes_.size(), ScanEnd - ScanStart));
     }
 
     // The list's 1238 bytes from offset on; empty when the file ends first.
     std::span<const unsigned char> list(std::int32_t offset) const {
         const std::size_t start = static_cast<std::size_t>(offset - ScanStart);
-        if (start > size_ || size_ - start < 2 * RawListLength)
+        if (start > bytes_.size() || bytes_.size() - start < 2 * RawListLength)
             return {};
-        return {data_ + start, 2 * RawListLength};
+        return bytes_.subspan(start, 2 * RawListLength);
     }
 
   private:
-    ReadBuffer<unsigned char> bytes_;
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::span<const unsigned char> bytes_;
 };
 
 // The scan over the window held in memory: the first string that is the
@@ -126,15 +123,14 @@ void decodeListValues(std::span<const unsigned char> bytes, RawList& raw) {
 } // namespace
 
 std::int32_t FindListOffset(ByteStream& file) {
-    return listOffsetIn(ListRegion(file).window());
+    const ReadBuffer<unsigned char> buffer(ListRegionBytes);
+    return listOffsetIn(ListRegion::read(file, {buffer.get(), ListRegionBytes}).window());
 }
 
 namespace {
 
-// Finds the list and decodes its values into RawPurchaseList; Loaded when they
-// were read whole, which are then still to be unpacked. The bytes read are
-// given back before it returns.
-// The same for the region of bytes in memory.
+// Finds the list in region and decodes its values into RawPurchaseList;
+// Loaded when they were read whole, which are then still to be unpacked.
 ListLoadResult listValuesIn(const ListRegion& region, RawList& RawPurchaseList,
                             std::int32_t& offset) {
     const std::int32_t found = listOffsetIn(region.window());
@@ -148,8 +144,16 @@ ListLoadResult listValuesIn(const ListRegion& region, RawList& RawPurchaseList,
     return {ListLoad::Loaded};
 }
 
-ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset) {
-    const ListRegion region(file);
+// The same for the region read from file into buffer, or when buffer is
+// smaller than the region into one of its own, given back before it returns.
+ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::int32_t& offset,
+                              std::span<unsigned char> buffer) {
+    ReadBuffer<unsigned char> own;
+    if (buffer.size() < ListRegionBytes) {
+        own = ReadBuffer<unsigned char>(ListRegionBytes);
+        buffer = {own.get(), ListRegionBytes};
+    }
+    const ListRegion region = ListRegion::read(file, buffer);
     if (file.readError() != 0)
         // What was not read is not the end of the file.
         return {ListLoad::CannotRead, file.readError()};
@@ -159,8 +163,8 @@ ListLoadResult readListValues(ByteStream& file, RawList& RawPurchaseList, std::i
 } // namespace
 
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
-                            std::int32_t& offset) {
-    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+                            std::int32_t& offset, std::span<unsigned char> buffer) {
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset, buffer);
     if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
         result.outcome = ListLoad::DoesNotFit;
     return result;
@@ -168,7 +172,7 @@ ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, Purchase
 
 ListLoadResult readGameList(std::span<const unsigned char> bytes, RawList& RawPurchaseList,
                             PurchaseList& list, std::int32_t& offset) {
-    ListLoadResult result = listValuesIn(ListRegion(bytes), RawPurchaseList, offset);
+    ListLoadResult result = listValuesIn(ListRegion::of(bytes), RawPurchaseList, offset);
     if (result.outcome == ListLoad::Loaded && !UnpackRawList(RawPurchaseList, list))
         result.outcome = ListLoad::DoesNotFit;
     return result;
@@ -176,7 +180,7 @@ ListLoadResult readGameList(std::span<const unsigned char> bytes, RawList& RawPu
 
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList,
                             std::unique_ptr<PurchaseList>& list, std::int32_t& offset) {
-    ListLoadResult result = readListValues(file, RawPurchaseList, offset);
+    ListLoadResult result = readListValues(file, RawPurchaseList, offset, {});
     if (result.outcome != ListLoad::Loaded)
         return result;
     auto unpacked = std::make_unique<PurchaseList>();

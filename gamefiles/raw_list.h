@@ -31,6 +31,11 @@ inline constexpr std::int64_t ScanEnd = 800000;
 inline constexpr int MarkerGap = 27;
 inline constexpr int StringLimit = 127;
 inline constexpr char ListMarker[] = "December";
+// The scan decides on strings that end before ScanEnd, and the list of a
+// marker found there begins at ScanEnd - 1 + MarkerGap at the latest: the
+// bytes from ScanStart on, this many of them, are all that a load looks at.
+inline constexpr std::size_t ListRegionBytes =
+    ScanEnd - 1 + MarkerGap + 2 * RawListLength - ScanStart;
 
 // Reads the next string of bytes from position on, as the scan reads strings:
 // zero bytes are passed over, then bytes are taken up to and with the first
@@ -63,9 +68,10 @@ using ListLoadResult = LoadResult<ListLoad>;
 // CannotRead (with the stream's read error); the path is left empty. offset is
 // set to the list's first value once the marker is found, RawPurchaseList once
 // the values are read whole (Loaded, DoesNotFit), list only on Loaded;
-// otherwise each is left as it was.
+// otherwise each is left as it was. The bytes looked at are read into buffer
+// when it holds ListRegionBytes, else into a buffer of its own.
 ListLoadResult readGameList(ByteStream& file, RawList& RawPurchaseList, PurchaseList& list,
-                            std::int32_t& offset);
+                            std::int32_t& offset, std::span<unsigned char> buffer = {});
 
 // The same for a file's bytes held in memory, looked at where they lie.
 ListLoadResult readGameList(std::span<const unsigned char> bytes, RawList& RawPurchaseList,

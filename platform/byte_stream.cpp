@@ -2,6 +2,7 @@
 
 #include "platform/file_lookup.h"
 #include "platform/per_platform.h"
+#include "platform/pieces.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,14 +70,29 @@ bool ByteStream::refill() {
 }
 
 MemoryStream::MemoryStream(std::span<const unsigned char> bytes)
-    : ByteStream(4096), bytes_(bytes) {}
+    : ByteStream(4096), whole_(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      pieces_(&whole_, 1), size_(bytes.size()) {}
+
+MemoryStream::MemoryStream(std::span<const std::string_view> pieces)
+    : ByteStream(4096), pieces_(pieces), size_(totalSize(pieces)) {}
 
 std::size_t MemoryStream::readAt(std::int64_t offset, std::span<unsigned char> into) {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size())
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= size_)
         return 0;
-    const std::size_t count =
-        std::min(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(into.data(), bytes_.data() + offset, count);
+    auto from = static_cast<std::size_t>(offset);
+    std::size_t count = 0;
+    for (const std::string_view piece : pieces_) {
+        if (from >= piece.size()) {
+            from -= piece.size();
+            continue;
+        }
+        const std::size_t taken = std::min(into.size() - count, piece.size() - from);
+        std::memcpy(into.data() + count, piece.data() + from, taken);
+        count += taken;
+        from = 0;
+        if (count == into.size())
+            break;
+    }
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace rivure {
 
@@ -85,16 +86,19 @@ class ByteStream {
 class MemoryStream final : public ByteStream {
   public:
     explicit MemoryStream(std::span<const unsigned char> bytes);
+    // The pieces one after the other, as the writes take them; they and the
+    // span outlive the stream.
+    explicit MemoryStream(std::span<const std::string_view> pieces);
 
-    std::optional<std::int64_t> length() override {
-        return static_cast<std::int64_t>(bytes_.size());
-    }
+    std::optional<std::int64_t> length() override { return static_cast<std::int64_t>(size_); }
 
   protected:
     std::size_t readAt(std::int64_t offset, std::span<unsigned char> into) override;
 
   private:
-    std::span<const unsigned char> bytes_;
+    std::string_view whole_; // the one piece of a stream of one span
+    std::span<const std::string_view> pieces_;
+    std::size_t size_ = 0;
 };
 
 // A file opened for reading, without translation of any byte.

@@ -6,7 +6,6 @@
 #include "platform/file_compare.h"
 
 #include "platform/pieces.h"
-#include "platform/read_buffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,28 +20,44 @@ namespace rivure {
 
 namespace {
 
-bool readHolds(int descriptor, std::span<const std::string_view> pieces) {
-    constexpr std::size_t Chunk = 64 * 1024;
-    const ReadBuffer<char> buffer(Chunk);
-    off_t offset = 0;
-    for (std::string_view piece : pieces) {
-        while (!piece.empty()) {
-            const ssize_t got =
-                ::pread(descriptor, buffer.get(), std::min(Chunk, piece.size()), offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 || std::memcmp(buffer.get(), piece.data(), static_cast<std::size_t>(got)))
+// Reads the file's first size bytes in whole pieces of the buffer from its
+// start, whatever the pieces' lengths, so that every read but the last starts
+// on a page of the file.
+bool readHolds(int descriptor, std::span<const std::string_view> pieces, std::size_t size,
+               std::span<unsigned char> buffer) {
+    const std::size_t chunk = comparePiece(buffer.size());
+    std::size_t piece = 0;  // the next byte to compare is pieces[piece][within]
+    std::size_t within = 0; // (the pieces hold size bytes in all)
+    for (std::size_t offset = 0; offset < size;) {
+        const ssize_t got = ::pread(descriptor, buffer.data(), std::min(chunk, size - offset),
+                                    static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+            const std::string_view bytes = pieces[piece].substr(within);
+            const std::size_t count = std::min(static_cast<std::size_t>(got) - done, bytes.size());
+            if (std::memcmp(buffer.data() + done, bytes.data(), count) != 0)
                 return false;
-            piece.remove_prefix(static_cast<std::size_t>(got));
-            offset += got;
+            done += count;
+            within += count;
+            if (within == pieces[piece].size()) {
+                ++piece;
+                within = 0;
+            }
         }
+        offset += static_cast<std::size_t>(got);
     }
     return true;
 }
 
 } // namespace
 
-bool fileHolds(const std::string& path, std::span<const std::string_view> pieces) {
+bool fileHolds(const std::string& path, std::span<const std::string_view> pieces,
+               std::span<unsigned char> buffer) {
+    if (buffer.empty())
+        return false;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return false;
@@ -54,7 +69,7 @@ bool fileHolds(const std::string& path, std::span<const std::string_view> pieces
         return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
                static_cast<std::uint64_t>(status.st_size) == size;
     };
-    const bool holds = ofTheSize() && readHolds(descriptor, pieces) && ofTheSize();
+    const bool holds = ofTheSize() && readHolds(descriptor, pieces, size, buffer) && ofTheSize();
     ::close(descriptor);
     return holds;
 }

@@ -80,7 +80,8 @@ TEST_F(WriteListIntoGameTest, WritesTheListAndPassesTheCheck) {
     EXPECT_EQ(demo::readBytes(report.backupPath), original_);
     const std::string now = demo::readBytes(exe());
     const std::string_view pieces[] = {now};
-    EXPECT_TRUE(readBackMatches(exe().string(), raw_, pieces));
+    const auto memory = std::make_unique<CheckMemory>();
+    EXPECT_TRUE(readBackMatches(exe().string(), raw_, pieces, *memory));
     EXPECT_NE(now, original_);
     EXPECT_EQ(now.size(), original_.size());
     EXPECT_EQ(now.substr(0, static_cast<std::size_t>(game_->offset)),
@@ -94,7 +95,8 @@ TEST_F(WriteListIntoGameTest, AFailedCheckPutsTheOriginalBack) {
     // leave it.
     std::string seenByCheck;
     const ReadBackCheck damagedOnDisk = [&](const std::string& path, const RawList&,
-                                            std::span<const std::string_view> written) {
+                                            std::span<const std::string_view> written,
+                                            CheckMemory&) {
         seenByCheck = demo::readBytes(path);
         EXPECT_EQ(seenByCheck, joined(written));
         damageInPlace(path);
@@ -120,7 +122,7 @@ TEST_F(WriteListIntoGameTest, ARestoreThatFailsSaysWhereTheOriginalIs) {
         GTEST_SKIP() << "root writes into a read-only directory";
     const fs::path exeDir = exe().parent_path();
     const ReadBackCheck lockedDirectory = [&](const std::string&, const RawList&,
-                                              std::span<const std::string_view>) {
+                                              std::span<const std::string_view>, CheckMemory&) {
         fs::permissions(exeDir, fs::perms::owner_write, fs::perm_options::remove);
         return false;
     };
@@ -155,7 +157,7 @@ TEST_F(WriteListIntoGameTest, AChangeByAnotherProgramAfterTheReadStopsTheWrite) 
 TEST_F(WriteListIntoGameTest, AChangeByAnotherProgramBeforeTheRestoreIsKept) {
     const std::string theirs(original_.size(), 'T');
     const ReadBackCheck changedMeanwhile = [&](const std::string& path, const RawList&,
-                                               std::span<const std::string_view>) {
+                                               std::span<const std::string_view>, CheckMemory&) {
         demo::writeBytes(path, theirs);
         return false;
     };

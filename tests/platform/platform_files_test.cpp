@@ -3,6 +3,8 @@
 
 #include "gamefiles/equipment.h"
 #include "platform/byte_stream.h"
+#include "platform/file_compare.h"
+#include "platform/read_buffer.h"
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -131,6 +134,54 @@ TEST_F(PlatformFiles, FilePositionsPastTwoGibibytesAreTold) {
     const rivure::EquipmentLoadResult result = rivure::loadEquipmentFile(file.string(), *catalogue);
     EXPECT_EQ(result.outcome, rivure::EquipmentLoad::TooLarge);
     EXPECT_EQ(result.size, size);
+}
+
+// Pieces that cut the file at odd places, so that a buffer's reads and the
+// pieces' ends never fall together: the compare holds them to every byte.
+TEST_F(PlatformFiles, FileHoldsTellsEveryChangedByteWhereverPiecesAndReadsEnd) {
+    std::string bytes(3 * 4096 + 100, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    const std::string_view all(bytes);
+    const std::string_view pieces[] = {all.substr(0, 5000), all.substr(5000, 0),
+                                       all.substr(5000, 1), all.substr(5001)};
+    const fs::path file = dir_ / "compared";
+    const auto holds = [&](const std::string& content, std::size_t bufferSize) {
+        { std::ofstream(file, std::ios::binary) << content; }
+        const rivure::ReadBuffer<unsigned char> buffer(bufferSize);
+        return rivure::fileHolds(file.string(), pieces, {buffer.get(), bufferSize});
+    };
+    for (const std::size_t bufferSize : {std::size_t{1000}, std::size_t{4096}, std::size_t{9000}}) {
+        EXPECT_TRUE(holds(bytes, bufferSize)) << bufferSize;
+        for (const std::size_t changed :
+             {std::size_t{0}, std::size_t{4095}, std::size_t{4999}, std::size_t{5000},
+              std::size_t{5001}, std::size_t{8192}, bytes.size() - 1}) {
+            std::string other = bytes;
+            other[changed] = static_cast<char>(other[changed] ^ 1);
+            EXPECT_FALSE(holds(other, bufferSize)) << bufferSize << " " << changed;
+        }
+        EXPECT_FALSE(holds(bytes + "x", bufferSize)) << bufferSize;
+        EXPECT_FALSE(holds(bytes.substr(0, bytes.size() - 1), bufferSize)) << bufferSize;
+    }
+    const rivure::ReadBuffer<unsigned char> buffer(4096);
+    EXPECT_FALSE(rivure::fileHolds((dir_ / "missing").string(), pieces, {buffer.get(), 4096}));
+}
+
+// A stream of pieces reads as the stream of the bytes they make together.
+TEST(MemoryStream, OfPiecesReadsTheirBytesOneAfterTheOther) {
+    const std::string_view pieces[] = {"abc", "", "d", "efghij"};
+    rivure::MemoryStream stream{std::span<const std::string_view>(pieces)};
+    EXPECT_EQ(stream.length(), 10);
+    const std::string joined = "abcdefghij";
+    for (std::size_t from = 0; from <= joined.size(); ++from) {
+        for (std::size_t count = 0; count <= joined.size() + 1; ++count) {
+            std::string into(count, '?');
+            stream.seek(static_cast<std::int64_t>(from));
+            const std::size_t got =
+                stream.read({reinterpret_cast<unsigned char*>(into.data()), into.size()});
+            EXPECT_EQ(into.substr(0, got), joined.substr(from, count)) << from << " " << count;
+        }
+    }
 }
 
 } // namespace
