@@ -12,8 +12,9 @@ TEST_BUILD="$ROOT/build-test"
 # packages; the README lists the same for other systems.
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-freefont-ttf fonts-liberation
     libxcb1-dev pkg-config)
-# What the tests need besides.
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# What the tests need besides (lld links the test programs, some four times
+# as fast as GNU ld; without it they are linked as the product is).
+TEST_PACKAGES=(libgtest-dev libgmock-dev lld)
 BASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
 # What the editor needs besides to open a real window: Qt's Wayland platform
 # (X11's comes with qt6-base-dev).
@@ -34,13 +35,13 @@ declare -A FEDORA_NAMES=(
     [cmake]=cmake [ninja-build]=ninja-build [g++]=gcc-c++ [qt6-base-dev]=qt6-qtbase-devel
     [libgl-dev]=mesa-libGL-devel [fonts-freefont-ttf]=gnu-free-sans-fonts
     [fonts-liberation]="liberation-sans-fonts liberation-narrow-fonts" [libxcb1-dev]=libxcb-devel
-    [pkg-config]=pkgconf-pkg-config [libgtest-dev]=gtest-devel [libgmock-dev]=gmock-devel
+    [pkg-config]=pkgconf-pkg-config [libgtest-dev]=gtest-devel [libgmock-dev]=gmock-devel [lld]=lld
     [qt6-wayland]=qt6-qtwayland
 )
 declare -A ARCH_NAMES=(
     [cmake]=cmake [ninja-build]=ninja [g++]=gcc [qt6-base-dev]=qt6-base [libgl-dev]=libglvnd
     [fonts-freefont-ttf]=gnu-free-fonts [fonts-liberation]=ttf-liberation [libxcb1-dev]=libxcb
-    [pkg-config]=pkgconf [libgtest-dev]=gtest [libgmock-dev]="" [qt6-wayland]=qt6-wayland
+    [pkg-config]=pkgconf [libgtest-dev]=gtest [libgmock-dev]="" [lld]=lld [qt6-wayland]=qt6-wayland
 )
 
 # How to tell that a Debian package's part we use is there on any system:
@@ -49,6 +50,7 @@ declare -A ARCH_NAMES=(
 # with dpkg only.
 declare -A PACKAGE_PROBES=(
     [ninja-build]="command ninja"
+    [lld]="command ld.lld"
     [xvfb]="command Xvfb"
     [x11-utils]="command xwininfo"
     [man-db]="command man"
