@@ -167,7 +167,7 @@ class LineSource {
     std::optional<Failure> limit_;
 };
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     std::string result(1, '"');
     result += text;
     result += '"';
@@ -192,7 +192,7 @@ std::string described(const Line& line) {
     }
     if (line.text.size() > LineShown || line.overlong)
         shown += "...";
-    return quoted(shown);
+    return inQuotes(shown);
 }
 
 bool isText(const Line& line, std::string_view text) {
@@ -215,10 +215,10 @@ struct Follower {
 
 Follower followerOf(int c, int k) {
     if (k + 1 < ClassCount)
-        return {headingText(k + 1), "the heading " + quoted(ClassNames[k + 1])};
+        return {headingText(k + 1), "the heading " + inQuotes(ClassNames[k + 1])};
     if (c + 1 < CountryCount)
-        return {"", "an empty line before " + quoted(CountryNames[c + 1])};
-    return {"END", quoted("END")};
+        return {"", "an empty line before " + inQuotes(CountryNames[c + 1])};
+    return {"END", inQuotes("END")};
 }
 
 // A line that is meant as a unit line: blanks, then a number or a sign.
@@ -273,7 +273,7 @@ std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
     if (line.endOfFile)
         return expected(line, "the comment line");
     if (isText(line, CountryNames[0]))
-        return expected(line, "the comment line before " + quoted(CountryNames[0]));
+        return expected(line, "the comment line before " + inQuotes(CountryNames[0]));
     contents.comment = line.text;
 
     line = source.next();
@@ -281,10 +281,10 @@ std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
         if (c > 0)
             line = source.next(); // the empty line, checked below the previous class
         if (!isText(line, CountryNames[c]))
-            return expected(line, "the country " + quoted(CountryNames[c]));
+            return expected(line, "the country " + inQuotes(CountryNames[c]));
         line = source.next();
         if (!isText(line, headingText(0)))
-            return expected(line, "the heading " + quoted(ClassNames[0]));
+            return expected(line, "the heading " + inQuotes(ClassNames[0]));
         for (int k = 0; k < ClassCount; ++k) {
             const Follower follower = followerOf(c, k);
             for (line = source.next(); !isText(line, follower.text); line = source.next()) {
@@ -298,7 +298,7 @@ std::optional<Failure> readAll(LineSource& source, ListTextContents& contents) {
     // Blank lines, blanks and ^Z may follow END.
     for (line = source.next(); !line.endOfFile; line = source.next())
         if (line.text.find_first_not_of(std::string(" \t") + EndOfText) != std::string::npos)
-            return expected(line, "the end of the file after " + quoted("END"));
+            return expected(line, "the end of the file after " + inQuotes("END"));
     return std::nullopt;
 }
 
